@@ -62,10 +62,6 @@ bool alive(const unit::unit_t& u) {
     return u.raw_hp() >= 1.0;
 }
 
-int32_t chebyshev(stratum::cell_t a, stratum::cell_t b) {
-    return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
-}
-
 bool row_then_column(stratum::cell_t a, stratum::cell_t b) {
     return std::tie(a.z, a.x) < std::tie(b.z, b.x);
 }
@@ -82,10 +78,6 @@ void append_rect_cells(std::vector<stratum::cell_t>& cells, const stratum::both_
 
 stratum::both_edge_t widened(const stratum::both_edge_t& r, int32_t by) {
     return {{r.begin.x - by, r.begin.z - by}, {r.end.x + by, r.end.z + by}};
-}
-
-bool contains(const stratum::both_edge_t& r, stratum::cell_t c) {
-    return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;
 }
 
 // The tries of a drawing for `wanted` kinds (2 x wanted + 10), without overflow.

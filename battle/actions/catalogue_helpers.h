@@ -2,7 +2,10 @@
 // class and the side tests of units.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -22,6 +25,8 @@ std::unique_ptr<logic::action_t> make_action(act::action_t* order, logic::unit_s
     return std::make_unique<T>(order, user, use, record, lead_record);
 }
 
+// An integer parameter of an action record that is not set.
+inline constexpr int32_t kUnsetParam = INT32_MIN;
 // The condition that holds a unit in place, which many actions test.
 inline constexpr int32_t kHoldCondition = logic::kConditionCarry;
 // Voice cues of the battle log's lines.
@@ -40,6 +45,14 @@ inline bool linked(const logic::action_t& action) {
 // The cell of a unit's top-left corner.
 inline stratum::cell_t cell_of(const unit::unit_t& u) {
     return {u.left(), u.top()};
+}
+// Steps between two cells when diagonal steps count as one.
+inline int32_t chebyshev(stratum::cell_t a, stratum::cell_t b) {
+    return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
+}
+// Whether a rectangle (its ends exclusive) holds the cell.
+inline bool contains(const stratum::both_edge_t& r, stratum::cell_t c) {
+    return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;
 }
 
 inline bool is_player(const unit::unit_t& u) {

@@ -33,7 +33,6 @@ constexpr int32_t kTextSecondDetected = 86;
 constexpr int32_t kTextMapForgotten = 147;
 constexpr int32_t kTextRadarLost = 148;
 constexpr int32_t kLasting = INT32_MAX;
-constexpr int32_t kUnsetParam = INT32_MIN;
 constexpr uint32_t kKeptSkillBits = 0xc0;
 constexpr int32_t kCueRefused = 14;
 constexpr int32_t kDetectTiming = 4;

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "battle/actions/catalogue_helpers.h"
-#include "battle/actions/floor_filters.h"
 #include "battle/actions/item_lines.h"
 #include "battle/base/suborder_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/conditions.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
@@ -26,7 +26,6 @@ namespace quenlow::battle::actions {
 namespace {
 
 constexpr int32_t kStateTiming = 4;
-constexpr int32_t kUnsetParam = INT32_MIN;
 constexpr int32_t kTextAlertExtended = 185;
 constexpr int32_t kTextAlertRaised = 186;
 constexpr int32_t kTextLossExtended = 250;
@@ -137,7 +136,8 @@ bool stands_on_trap_class5(const system_t* system, const unit::unit_t& unit) {
     if (system == nullptr || system->lower_index == nullptr) return false;
     const stratum::both_edge_t& a = unit.area();
     if (a.end.x - a.begin.x != 1 || a.end.z - a.begin.z != 1) return false;
-    return system->lower_index->any_at_cell_if(stratum::cell_to_grid_no(a.begin), trap_class5_filter_t{});
+    return system->lower_index->any_at_cell_if(stratum::cell_to_grid_no(a.begin),
+                                               logic::trap_class5_filter_t{});
 }
 
 int32_t loss_usability(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&, int32_t) {

@@ -7,13 +7,13 @@
 
 #include "battle/actions/action_services.h"
 #include "battle/actions/catalogue_helpers.h"
-#include "battle/actions/floor_filters.h"
 #include "battle/base/item_action_records.h"
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
 #include "battle/base/turn_records.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_helpers.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_use.h"
@@ -157,7 +157,7 @@ bool remove_action_t::before_compute(const logic::target_list_t&) {
     const stratum::both_edge_t& area = user->unit->area();
     const bool one_cell = area.end.x - area.begin.x == 1 && area.end.z - area.begin.z == 1;
     const bool on_class5 =
-        one_cell && index.any_at_cell_if(stratum::cell_to_grid_no(area.begin), trap_class5_filter_t{});
+        one_cell && index.any_at_cell_if(stratum::cell_to_grid_no(area.begin), logic::trap_class5_filter_t{});
     std::vector<int32_t> removed;
     for (size_t i = 0; i < index.entries.size();) {
         const std::shared_ptr<unit::lower_t> object = index.entries[i].object;
@@ -170,7 +170,7 @@ bool remove_action_t::before_compute(const logic::target_list_t&) {
         if (remove) {
             const stratum::cell_t cell = object->cell();
             if (!on_class5)
-                remove = !index.any_at_cell_if(index.entries[i].cell, trap_class5_filter_t{});
+                remove = !index.any_at_cell_if(index.entries[i].cell, logic::trap_class5_filter_t{});
             else
                 remove = one_cell && area.begin == cell;
         }

@@ -7,11 +7,11 @@
 
 #include "battle/actions/action_services.h"
 #include "battle/actions/catalogue_helpers.h"
-#include "battle/actions/floor_filters.h"
 #include "battle/actions/item_lines.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/conditions.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_use.h"
@@ -38,7 +38,6 @@ constexpr int32_t kTextSacrificed = 28;
 constexpr int32_t kTextZoneLaid = 128;
 constexpr int32_t kTextPlayerSacrificed = 129;
 constexpr int32_t kSacrificeValue = 25;
-constexpr int32_t kUnsetParam = INT32_MIN;
 constexpr double kFillLifetime = 30.0;
 
 double now_seconds() {
@@ -142,7 +141,7 @@ bool add_zone_action_t::compute(act::subject_t& subject, unit_snapshot_t& target
     }
     if (order != nullptr && system != nullptr && system->lower_index != nullptr) {
         const unit::lower_list_t under = system->lower_index->objects_in_rect(user->unit->area());
-        if (!under.empty()) zone_log_filter_t{*order}(*under.front());
+        if (!under.empty()) logic::zone_log_filter_t{*order}(*under.front());
     }
     return false;
 }

@@ -6,11 +6,11 @@
 
 #include "battle/actions/action_services.h"
 #include "battle/actions/catalogue_helpers.h"
-#include "battle/actions/floor_filters.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_predicates.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
@@ -63,7 +63,7 @@ int32_t take_rule(const info::skillinf_t& record, int32_t level) {
 // Whether the thief takes the item: the loot filter of the thief's record (a thief
 // without one is no money thief).
 bool takes_item(const info::unitinf_t* thief, const data::item_t& item) {
-    return thief != nullptr ? loot_filter_t{*thief}(item) : item.info != nullptr;
+    return thief != nullptr ? logic::loot_filter_t{*thief}(item) : item.info != nullptr;
 }
 void raise_cooldown(unit::unit_t& thief) {
     if (auto ai = thief.get_ai()) ai->steal_cooldown = std::max(ai->steal_cooldown, kCooldown);
@@ -378,9 +378,8 @@ bool steal_action_t::steal_from_enemy(logic::unit_snapshot_t& target) {
     std::deque<data::item_t>& carried = victim->status().carried;
     data::item_t loot;
     bool refused = false;
-    const auto found = std::find_if(carried.begin(), carried.end(), [&](const data::item_t& item) {
-        return takes_item(thief, item);
-    });
+    const auto found = std::find_if(carried.begin(), carried.end(),
+                                    [&](const data::item_t& item) { return takes_item(thief, item); });
     if (found != carried.end()) {
         loot = *found;
         if (fits(loot)) {

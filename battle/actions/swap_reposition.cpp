@@ -39,14 +39,6 @@ constexpr int32_t kRingRadii = 7;
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
-int32_t chebyshev(stratum::cell_t a, stratum::cell_t b) {
-    return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
-}
-
-bool contains(const stratum::both_edge_t& r, stratum::cell_t c) {
-    return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;
-}
-
 // Cells between two rectangles on the farther axis; 0 when they overlap.
 int32_t rect_gap(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
     const int32_t dx = std::max({0, b.begin.x - (a.end.x - 1), a.begin.x - (b.end.x - 1)});

@@ -7,11 +7,11 @@
 
 #include "battle/actions/action_services.h"
 #include "battle/actions/catalogue_helpers.h"
-#include "battle/actions/floor_filters.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_predicates.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/snapshot.h"
@@ -272,20 +272,21 @@ int32_t usage_rate_check(unit::unit_t& user, unit::unit_t&, const info::skillinf
         const double ratio = user.hp_capped(m) / std::max(1.0, m);
         if (ratio >= life) return 1;
     }
-    const double d = btparam_number_at(*rate, "distance", 1.0, at(player_distance_counter_t{user}()));
-    const double f = btparam_number_at(*rate, "friendly-unit", 0.0, at(friendly_counter_t{user}()));
+    const double d = btparam_number_at(*rate, "distance", 1.0, at(logic::player_distance_counter_t{user}()));
+    const double f = btparam_number_at(*rate, "friendly-unit", 0.0, at(logic::friendly_counter_t{user}()));
     if (f > 0.0) {
         Xorshift::xorshift_t<64> e = engine;
         if (data::xorshift64_chance(e, f * d)) return 0;
     }
     if (user.system != nullptr) {
-        const double t = btparam_number_at(*rate, "trap", 0.0, at(trap_counter_t{*user.system, false}()));
+        const double t =
+            btparam_number_at(*rate, "trap", 0.0, at(logic::trap_counter_t{*user.system, false}()));
         if (t > 0.0) {
             Xorshift::xorshift_t<64> e = engine;
             if (!data::xorshift64_chance(e, t * d)) return 0;
         }
         const double g =
-            btparam_number_at(*rate, "ignited-trap", 0.0, at(trap_counter_t{*user.system, true}()));
+            btparam_number_at(*rate, "ignited-trap", 0.0, at(logic::trap_counter_t{*user.system, true}()));
         if (g > 0.0) {
             Xorshift::xorshift_t<64> e = engine;
             if (data::xorshift64_chance(e, g * d)) return 0;

@@ -30,15 +30,16 @@ bool stay_command_t::operator()(act::order_list_t& orders, std::shared_ptr<act::
     order->unit_id = player.id;
     order->value = value;
     orders.push_back(std::move(order));
-    return true;
+    return false;
 }
 
 bool step_command_t::operator()(act::order_list_t& orders, std::shared_ptr<act::action_t>&, int32_t&) const {
     set_last_command(player, kStepCommandSkill);
     // Direction 8 steps in place; the unit step keeps it away from its direction
     // tables (no move, the facing kept).
-    if (dir < 0 || dir > kStepInPlace || !action_services().move_step) return false;
-    return action_services().move_step(orders, player, 0, 0, dir, false);
+    if (dir >= 0 && dir <= kStepInPlace && action_services().move_step)
+        action_services().move_step(orders, player, 0, 0, dir, false);
+    return false;
 }
 
 bool follow_up_visitor_t::operator()(const info::passiveinf_t& passive) const {

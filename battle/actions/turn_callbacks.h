@@ -33,8 +33,11 @@ struct no_command_t {
     bool operator()(act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) const { return false; }
 };
 
+// The player's two turn commands answer false: the turn step then takes no last
+// actor from them, so the companions' turn starts are shown on their own.
+//
 // The player stays on its cell: its last command becomes the stay command and a
-// still_t order with the value is appended. Always carried out.
+// still_t order with the value is appended.
 struct stay_command_t {
     unit::unit_t& player;
     int32_t value = 0;
@@ -43,8 +46,7 @@ struct stay_command_t {
 
 // The player steps towards dir: its last command becomes the step command, and for a
 // direction 0 to 8 the unit step runs (think mode 0, no avoidance, confusion
-// allowed), its order going into the list. False for any other direction or when no
-// unit step is installed.
+// allowed), its order going into the list.
 struct step_command_t {
     unit::unit_t& player;
     int32_t dir = 0;

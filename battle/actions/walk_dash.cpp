@@ -34,12 +34,6 @@ stratum::cell_t plus(stratum::cell_t a, stratum::cell_t b) {
 stratum::cell_t minus(stratum::cell_t a, stratum::cell_t b) {
     return {a.x - b.x, a.z - b.z};
 }
-int32_t chebyshev(stratum::cell_t a, stratum::cell_t b) {
-    return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
-}
-bool contains(const stratum::both_edge_t& r, stratum::cell_t c) {
-    return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;
-}
 bool can_place(const unit::unit_t& u, int32_t mode, stratum::cell_t cell) {
     const auto& test = action_services().can_place_unit_at;
     return test && test(u, mode, cell);

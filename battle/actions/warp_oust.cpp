@@ -10,13 +10,13 @@
 #include "battle/actions/action_services.h"
 #include "battle/actions/capture_actions.h"
 #include "battle/actions/catalogue_helpers.h"
-#include "battle/actions/floor_filters.h"
 #include "battle/base/catalogue_records.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/action_predicates.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_use.h"
@@ -172,7 +172,8 @@ bool warp_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
     unit::unit_t& t = *target.unit;
     if (t.raw_hp() < 1.0 || target.evaded != 0) return false;
     if (is_player(t) && system != nullptr && system->lower_index != nullptr)
-        if (auto pc = t.get_pc()) system->lower_index->any_in_area_if(t.area(), warp_trap_filter_t{*pc});
+        if (auto pc = t.get_pc())
+            system->lower_index->any_in_area_if(t.area(), logic::warp_trap_filter_t{*pc});
 
     // A party member lands next to the party member placed before it.
     if (is_party(t) && order != nullptr && system != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "battle/actions/action_services.h"
 #include "battle/actions/catalogue_helpers.h"
@@ -12,6 +13,7 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/order_makers.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/services.h"
 #include "battle/logic/texts.h"
 #include "battle/logic/unit_outcome.h"
@@ -23,7 +25,6 @@ namespace quenlow::battle::actions {
 namespace {
 
 constexpr int32_t kSummonOnLeaving = 134;
-constexpr int32_t kSummonedCondition = 0x2400002b;
 constexpr int32_t kTextCompanionLeaves = 289;
 constexpr int32_t kTextEnemyLeaves = 290;
 constexpr int32_t kEffectLeave = 31;
@@ -80,7 +81,9 @@ void leave_orders(act::order_list_t& orders, unit::unit_t* concerned, unit::unit
 
 void strip_summon_on_death(unit::unit_t& u) {
     if (!u.has_passive_effect(kSummonOnLeaving)) return;
-    u.remove_passive(kSummonedCondition);
+    std::set<int32_t> ids;
+    u.for_each_passive_effect(kSummonOnLeaving, logic::summon_strip_visitor_t{ids});
+    for (const int32_t id : ids) u.remove_passive(id);
 }
 
 void withdraw_companions_in_act(system_t& system, act::action_t& order,

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/actions/floor_filters.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/cell_math.h"
 #include "battle/ai/range_filter.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/unit.h"
@@ -149,9 +149,8 @@ bool can_place_rect(const system_t* system, cell_t cell, int32_t race, int32_t s
     } else if (system != nullptr && kind >= 3 && kind <= 11) {
         if (system->lower_index != nullptr) {
             unit::lower_index_t& index = *system->lower_index;
-            const bool blocked = filter != 0
-                                     ? index.any_in_rect_if(rect, actions::placement_blocker_t{filter})
-                                     : index.any_in_rect(rect);
+            const bool blocked = filter != 0 ? index.any_in_rect_if(rect, logic::placement_blocker_t{filter})
+                                             : index.any_in_rect(rect);
             if (blocked) return false;
         }
         for (const auto& [id, u] : system->units)

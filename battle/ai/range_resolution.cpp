@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "battle/actions/passive_visitors.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/ai/cell_math.h"
 #include "battle/ai/range_filter.h"
 #include "battle/ai/reach.h"
@@ -87,7 +87,7 @@ range_key_t resolver_t::reach_key(const range_key_t& caller_key) const {
     if (reach_id == kRangeNormalAttack) return normal_attack_key(user_);
     range_key_t key{reach_id, user_.passive_effects_of(86), false};
     const int32_t skill_id = record_.read_i32(0);
-    user_.for_each_passive_effect(106, actions::reach_override_visitor_t{skill_id, key.id, key.all_cells});
+    user_.for_each_passive_effect(106, logic::reach_override_visitor_t{skill_id, key.id, key.all_cells});
     return key;
 }
 
@@ -305,7 +305,7 @@ range_result_t resolver_t::run(const range_key_t& caller_key, int32_t dir, bool 
     int32_t pattern_variant = 0;
     const int32_t skill_id = record_.read_i32(0);
     user_.for_each_passive_effect(
-        104, actions::effect_area_override_visitor_t{skill_id, effect_id, pattern_variant});
+        104, logic::effect_area_override_visitor_t{skill_id, effect_id, pattern_variant});
 
     switch (effect_id) {
         case kRangeWholeFloor: {

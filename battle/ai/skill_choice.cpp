@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "battle/actions/passive_visitors.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/ai/ai_callbacks.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/cell_math.h"
@@ -104,7 +104,7 @@ int32_t opening_skill(unit::unit_t& unit, const data::learned_skills_t& list, co
         const int32_t s = record->parameter(0);
         if (s == 0) continue;
         if (std::none_of(list.begin(), list.end(), [&](const auto& c) { return id_of(c) == s; })) continue;
-        if (data::xorshift64_chance(d, actions::real_parameter(*record, 0))) return s;
+        if (data::xorshift64_chance(d, logic::real_parameter(*record, 0))) return s;
     }
     return 0;
 }
@@ -173,7 +173,7 @@ double candidate_chance(unit::unit_t& unit, const info::master_entry_t& entry,
     double p = static_cast<double>(weight_of(entry)) / 100.0;
     for (const auto& [passive, count] : unit.passive_effects_of(103))
         if (passive->parameter(0) == skill)
-            p += static_cast<double>(static_cast<float>(count) * actions::real_parameter(*passive, 0));
+            p += static_cast<double>(static_cast<float>(count) * logic::real_parameter(*passive, 0));
     const uint32_t turn = unit.system != nullptr ? unit.system->turn_number : 0;
     if (is_boss(unit) && turn <= 2 && unit.kind27_tri_state() != 0 && unit.get_log()->extra_action() != 0)
         p = std::min(p + 0.25, std::max(p, 0.75));
@@ -237,11 +237,11 @@ void skill_restrictions(unit::unit_t& unit, data::learned_skills_t& candidates) 
     std::set<int32_t> forbidden, once;
     const double max_hp = unit.max_hp();
     const double h = unit.hp_capped(max_hp) / max_hp;
-    unit.for_each_passive_effect(117, actions::hp_window_visitor_t{h, forbidden});
-    unit.for_each_passive_effect(87, actions::held_passive_visitor_t{unit, forbidden, once});
+    unit.for_each_passive_effect(117, logic::hp_window_visitor_t{h, forbidden});
+    unit.for_each_passive_effect(87, logic::held_passive_visitor_t{unit, forbidden, once});
     if (is_boss(unit) && is_npc_unit(unit)) {
         const std::shared_ptr<ai_t> ai = unit.get_ai();
-        unit.for_each_passive_effect(122, actions::attacked_stance_visitor_t{unit, *ai, forbidden, once});
+        unit.for_each_passive_effect(122, logic::attacked_stance_visitor_t{unit, *ai, forbidden, once});
     }
     remove_ids(candidates, forbidden);
     remove_once_only(unit, candidates, once);

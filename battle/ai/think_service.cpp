@@ -5,6 +5,7 @@
 #include "battle/ai/think.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/services.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/lower_index.h"
@@ -28,9 +29,7 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
         } else if (static_cast<int32_t>(stratum::cell_to_grid_no(player->area().begin)) == old_cell) {
             return false;
         }
-        return system.lower_index->any_in_area_if(player->area(), [](const unit::lower_t& o) {
-            return dynamic_cast<const unit::ltrap_t*>(&o) != nullptr;
-        });
+        return system.lower_index->any_in_area_if(player->area(), logic::trap_filter_t{});
     }
     return false;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/actions/passive_visitors.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/ai/ai_services.h"
 #include "battle/base/system.h"
 #include "battle/unit/record_ranges.h"
@@ -23,12 +23,12 @@ constexpr uint32_t kAllowedMaskEx = 0x0F3A;
 // The OR of the first parameters of the unit's restriction passives (0 for none).
 uint32_t restriction_bits(const unit::unit_t& unit) {
     uint32_t bits = 0;
-    unit.for_each_passive_effect(kRestrictionKind, actions::restriction_bits_visitor_t{bits});
+    unit.for_each_passive_effect(kRestrictionKind, logic::restriction_bits_visitor_t{bits});
     return bits;
 }
 // The categories of actions that the restriction passives leave, of a starting set.
 uint32_t allowed_categories(const unit::unit_t& unit, uint32_t categories, bool with_bit1) {
-    unit.for_each_passive_effect(kRestrictionKind, actions::category_clear_visitor_t{categories, with_bit1});
+    unit.for_each_passive_effect(kRestrictionKind, logic::category_clear_visitor_t{categories, with_bit1});
     return categories;
 }
 
@@ -70,7 +70,7 @@ int32_t action_block_code(const unit::unit_t& unit) {
 bool can_act(const unit::unit_t& unit) {
     if (unit.data() != nullptr && (unit.data()->raw[70] & 0x02) != 0) return false;
     if (action_block_code(unit) != 0) return false;
-    if (unit.for_each_passive_effect(kRestrictionKind, actions::cannot_act_visitor_t{})) return false;
+    if (unit.for_each_passive_effect(kRestrictionKind, logic::cannot_act_visitor_t{})) return false;
     return !hugging(unit);
 }
 

@@ -9,9 +9,11 @@
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/battle_states.h"
 #include "battle/logic/conditions.h"
+#include "battle/logic/defeat_reports.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/summon_candidates.h"
@@ -35,10 +37,6 @@ namespace quenlow::battle::logic {
 
 namespace {
 
-constexpr int32_t kTextExperience = 33;
-constexpr int32_t kTextCaptureExperience = 231;
-constexpr int32_t kTextBond = 253;
-constexpr int32_t kTextMoney = 275;
 constexpr int32_t kTextPassedOn = 285;
 constexpr int32_t kLogTiming = 8;
 constexpr int32_t kDarknessKind = 131;
@@ -214,14 +212,6 @@ void pass_on_conditions(unit::unit_t& defeated, const defeat_callbacks_t& callba
     }
 }
 
-std::string bond_line(int32_t companion, int32_t points) {
-    auto message = plain_text(kTextBond);
-    if (!message) return {};
-    fill_name(*message, companion);
-    message->fill(kMessageNumber, number_text(points).c_str(), nullptr);
-    return narrow_text(*message);
-}
-
 // The passed-on conditions as lines at timing 8 and the receiver's icons.
 void passed_condition_lines(const unit::unit_t& defeated, const unit::unit_t& receiver,
                             const std::vector<const info::conditioninf_t*>& records,
@@ -239,19 +229,11 @@ defeat_callbacks_t action_callbacks(act::action_t& order, system_t* system, bool
     const auto log = [&order](std::string text) {
         if (!text.empty()) add_show_log(order, std::move(text), kLogTiming);
     };
-    c.experience = [log, capture](unit::unit_t& gainer, unit::unit_t& defeated, int32_t amount) {
-        if (capture && (gainer.flags() & unit::kTypePlayer) != 0)
-            log(unit_number_line(kTextCaptureExperience, defeated, amount));
-        else
-            log(unit_number_line(kTextExperience, gainer, amount));
-    };
-    c.bond = [log](int32_t companion, unit::unit_t&, int32_t points) { log(bond_line(companion, points)); };
-    c.money = [log](unit::unit_t& defeated, int32_t amount) {
-        log(unit_number_line(kTextMoney, defeated, amount));
-    };
-    c.dp = [&order, system](int32_t amount) {
-        if (system != nullptr) show_dp(*system, order, amount);
-    };
+    const report_sink_t sink = capture ? report_sink_t::to_award(order) : report_sink_t::to_action(order);
+    c.experience = defeat_count_report_t{sink};
+    c.bond = race_count_report_t{sink};
+    c.money = unit_count_report_t{sink};
+    if (system != nullptr) c.dp = dp_report_t{sink, *system};
     c.level = [&order](unit::unit_t& gainer, unit::unit_t&, const info::level_result_t& result,
                        int32_t old_level, bool first) {
         report_level_to_action(order, gainer, result, old_level, first, std::nullopt);
@@ -267,9 +249,7 @@ defeat_callbacks_t action_callbacks(act::action_t& order, system_t* system, bool
         passed_condition_lines(defeated, receiver, records, before, log);
         emit_actor_condition(order, receiver, kLogTiming);
     };
-    c.darkness = [&order, system] {
-        if (system != nullptr) end_darkness_in_action(*system, order);
-    };
+    if (system != nullptr) c.darkness = darkness_report_t{sink, *system};
     return c;
 }
 
@@ -491,16 +471,12 @@ void handle_unit_defeat(act::order_list_t& orders, unit::unit_t* killer, unit::u
     const auto log = [&](std::string text) {
         if (!text.empty()) orders.push_back(make_log_order(defeated, by, std::move(text)));
     };
+    const report_sink_t sink = report_sink_t::to_orders(orders, defeated, by, address_to_unit);
     defeat_callbacks_t c;
-    c.experience = [&](unit::unit_t& gainer, unit::unit_t&, int32_t amount) {
-        log(unit_number_line(kTextExperience, gainer, amount));
-    };
-    c.bond = [&](int32_t companion, unit::unit_t&, int32_t points) { log(bond_line(companion, points)); };
-    c.money = [&](unit::unit_t& d, int32_t amount) { log(unit_number_line(kTextMoney, d, amount)); };
-    c.dp = [&](int32_t amount) {
-        if (const auto player = system != nullptr ? system->get_active_player() : nullptr)
-            apply_dp_change(*player, orders, amount, by);
-    };
+    c.experience = defeat_count_report_t{sink};
+    c.bond = race_count_report_t{sink};
+    c.money = unit_count_report_t{sink};
+    if (system != nullptr) c.dp = dp_report_t{sink, *system};
     c.level = [&](unit::unit_t& gainer, unit::unit_t& d, const info::level_result_t& result,
                   int32_t old_level,
                   bool first) { report_level_to_orders(orders, gainer, d, result, by, old_level, first); };
@@ -513,9 +489,7 @@ void handle_unit_defeat(act::order_list_t& orders, unit::unit_t* killer, unit::u
         passed_condition_lines(d, receiver, records, before, log);
         add_actor_condition_order(orders, receiver, by);
     };
-    c.darkness = [&] {
-        if (system != nullptr) end_darkness(*system, orders, by, address_to_unit);
-    };
+    if (system != nullptr) c.darkness = darkness_report_t{sink, *system};
     defeat_rewards(killer, defeated, nullptr, cause, spare, c);
 
     orders.push_back(new_dead_to_hide(defeated, extra, address_to_unit || cause == kCauseNoRewards));
@@ -615,8 +589,7 @@ void record_companion_leave(unit::valet_unit_t& companion) {
         record.d = companion.data_id();
         record.e = companion.spare;
         // The kinds to summon are the integer parameters of the kind-134 records.
-        for (const auto& [p, count] : companion.passive_effects_of(kLeaveKind))
-            collect_record_ids(record.ids, p->raw);
+        companion.for_each_passive_effect(kLeaveKind, id_set_visitor_t{record.ids});
         data::get_dungeon_section().modify().sub = std::move(record);
     }
     companion.detach_actor();

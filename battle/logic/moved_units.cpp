@@ -7,6 +7,7 @@
 
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/turn_step.h"
 #include "battle/stratum/floor.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int32_t kCoverKind = 79;
 constexpr int32_t kCoverObject = 1014;
-constexpr int32_t kCoverAura = 2;
 constexpr size_t kTrailLimit = 8;
 constexpr size_t kDoorMemoryLimit = 5;
 
@@ -148,7 +148,7 @@ int32_t cover_state_of(const unit::unit_t& unit) {
     if (system == nullptr) return -1;
     if (((system->floor_setting_flags >> 8) & 0x02u) != 0) return 1;
     if (system->lower_index == nullptr) return -1;
-    const auto is_cover = [](const unit::lower_t& object) { return object.data_id() == kCoverObject; };
+    const data_id_filter_t is_cover{kCoverObject};
     const bool one_cell =
         unit.area().end.x - unit.area().begin.x == 1 && unit.area().end.z - unit.area().begin.z == 1;
     const bool found =

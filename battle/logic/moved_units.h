@@ -28,6 +28,9 @@ struct sight_t;
 
 namespace logic {
 
+// The aura kind of the floor aura that a unit's standing state shows.
+inline constexpr int32_t kCoverAura = 2;
+
 // What the position updates ask of the battle system (nothing when not installed).
 struct position_services_t {
     std::function<void()> wake_all_enemies;

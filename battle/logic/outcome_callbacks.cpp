@@ -6,6 +6,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/moved_units.h"
 #include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
@@ -17,7 +18,6 @@ namespace quenlow::battle::logic {
 
 namespace {
 
-constexpr int32_t kCoverAura = 2;
 
 void ignore_spare(bool) {}
 

@@ -13,6 +13,7 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/outcome_reporters.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_record_bits.h"
 #include "battle/logic/snapshot.h"
@@ -108,11 +109,7 @@ void try_reaction_skills(skill_use_state_t& s, unit::unit_t& target) {
         (user.party_flags() & unit::kTypePlayer) != 0 ? 0 : 1 + ((user.hostile_flags() >> 1) & 1);
 
     std::vector<const info::passiveinf_t*> candidates;
-    for (const auto& [record, count] : target.passive_effects_of(kReactionKind))
-        for (int32_t i = 0; i < count; ++i) {
-            const float v = value_of(*record, side);
-            if (v >= 1.0f || (v > 0.0f && Xorshift::canonical_double(copy) < v)) candidates.push_back(record);
-        }
+    target.for_each_passive_effect(kReactionKind, chance_column_visitor_t{side, copy, candidates});
     if (logic_services().collect_reaction_candidates)
         logic_services().collect_reaction_candidates(target, candidates);
     shuffle_by_draws(candidates, copy);
@@ -145,24 +142,11 @@ void try_reaction_skills(skill_use_state_t& s, unit::unit_t& target) {
     }
 }
 
-// The alarm skills of one NPC by visibility class: skill id to its largest distance,
-// in table order.
-using alarm_table_t = std::array<std::map<int32_t, int32_t>, 3>;
-
-alarm_table_t alarm_table_of(const unit::unit_t& npc) {
-    alarm_table_t table;
-    for (const auto& [record, count] : npc.passive_effects_of(kAlarmKind)) {
-        const int32_t distance = static_cast<int16_t>(record->read_u16(16));
-        const int32_t visibility = static_cast<int16_t>(record->read_u16(18));
-        if (visibility < 0 || visibility > 2) continue;
-        for (int i = 1; i <= 3; ++i) {
-            const int32_t id = record->parameter(i);
-            if (id == INT32_MIN) break;
-            if (find_skillinf_by_value(id) == nullptr) continue;
-            auto [it, fresh] = table[static_cast<size_t>(visibility)].emplace(id, distance);
-            if (!fresh) it->second = std::max(it->second, distance);
-        }
-    }
+// The alarm skills of one NPC by visibility class (the key): skill id to its largest
+// distance, in table order.
+skill_level_map_t alarm_table_of(const unit::unit_t& npc) {
+    skill_level_map_t table;
+    npc.for_each_passive_effect(kAlarmKind, skill_level_map_visitor_t{table});
     return table;
 }
 
@@ -219,17 +203,6 @@ int32_t tp_event_kind(int32_t old_tp, int32_t new_tp) {
     if ((old_tp > 10 && new_tp <= 10 && new_tp > 0) || (old_tp > 20 && new_tp <= 20 && new_tp > 10))
         return kEventTpLow;
     return 0;
-}
-
-double passive_effect_total(const unit::unit_t& unit, int32_t kind) {
-    double total = 0.0;
-    for (const auto& [record, count] : unit.passive_effects_of(kind)) {
-        const int32_t needs = record->parameter(0), lacks = record->parameter(1);
-        if (needs != 0 && !unit.has_passive(needs)) continue;
-        if (lacks != 0 && unit.has_passive(lacks)) continue;
-        total += static_cast<double>(static_cast<float>(count) * record->value());
-    }
-    return total;
 }
 
 int32_t roll_break_count(int32_t n) {
@@ -344,7 +317,7 @@ void reaction_steps_t::react(skill_use_state_t& s, unit_snapshot_t& t) {
     // however its move was recorded.
     if (subject == nullptr || subject->area_before != target.area()) return;
     if (target.has_passive_effect(kCounterKind)) {
-        const double p = passive_effect_total(target, kCounterKind);
+        const double p = conditional_passive_sum(target, kCounterKind);
         if (p >= 1.0 || (p > 0.0 && logic_uniform(run_engine::reaction) < p)) {
             queue_counter(s.system, target, *s.user, nullptr, 0);
             return;
@@ -374,16 +347,18 @@ void reaction_steps_t::alarm(skill_use_state_t& s, unit_snapshot_t& t) {
             continue;
         }
         if (u->raw_hp() < 1.0 || !u->has_passive_effect(kAlarmKind)) continue;
-        const alarm_table_t table = alarm_table_of(*u);
+        const skill_level_map_t table = alarm_table_of(*u);
+        const auto of_class = table.find(visibility_class(system, *u));
         const int32_t distance = chebyshev(user.area(), u->area());
         std::vector<const info::skillinf_t*> candidates;
-        for (const auto& [id, reach] : table[static_cast<size_t>(visibility_class(system, *u))]) {
-            if (reach < distance) continue;
-            const info::skillinf_t* skill = find_skillinf_by_value(id);
-            const auto& allowed = turn_services().skill_allowed_by_passives;
-            if (skill == nullptr || (allowed && !allowed(*u, *skill))) continue;
-            candidates.push_back(skill);
-        }
+        if (of_class != table.end())
+            for (const auto& [id, reach] : of_class->second) {
+                if (reach < distance) continue;
+                const info::skillinf_t* skill = find_skillinf_by_value(id);
+                const auto& allowed = turn_services().skill_allowed_by_passives;
+                if (skill == nullptr || (allowed && !allowed(*u, *skill))) continue;
+                candidates.push_back(skill);
+            }
         const auto ai = u->get_ai();
         if (candidates.empty() || (ai->alarm_turn == current.turn && ai->alarm_unit == current.unit_id))
             continue;

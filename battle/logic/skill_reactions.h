@@ -50,11 +50,6 @@ void on_unit_defeated(skill_use_state_t& s, unit::unit_t* defeater, unit::unit_t
 // 10 or below, else 0.
 int32_t tp_event_kind(int32_t old_tp, int32_t new_tp);
 
-// The sum of the first values of the unit's passives of a kind whose first
-// parameter (when not 0) names a passive it holds and whose second (when not 0)
-// one it does not hold, each counted for every time it is held.
-double passive_effect_total(const unit::unit_t& unit, int32_t kind);
-
 // The number of pieces a thrown item of n pieces breaks into (0: none break).
 int32_t roll_break_count(int32_t n);
 

@@ -71,10 +71,6 @@ inline constexpr int32_t kTurnNone = 0;
 inline constexpr int32_t kTurnMenuCommand = 4;
 inline constexpr int32_t kTurnRequested = 5;
 
-// The player's logic skills of a step and of staying in place.
-inline constexpr int32_t kWalkSkill = 0x10000081;
-inline constexpr int32_t kStaySkill = 0x10000082;
-
 // A press found while reading keys: {id (shortcuts and skills), fired, on release}.
 struct press_t {
     int32_t id = 0;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "battle/ai/unit_step.h"
+#include "battle/actions/turn_callbacks.h"
 #include "battle/base/logic_serial.h"
 #include "battle/logic/player_commands.h"
 #include "battle/logic/skill_use.h"
@@ -250,48 +250,17 @@ static act::order_list_t run_turn_step(unit::unit_t& unit, const logic::turn_com
     return logic::battle_turn_step(unit, command, repeat, continuation);
 }
 
-static void set_player_skill(unit::player_unit_t& player, int32_t skill) {
-    const auto pc = player.get_pc();
-    pc->last_command_skill = skill;
-    pc->last_command_arg = 0;
-    pc->last_command_kind = 0;
-}
-
 void main_t::run_move_turn(unit::player_unit_t& player, bool repeat, inputter::state_t& frame, int32_t dir) {
     logic::reset_player_use_state(&player);
     ++logic_serial;
-    act::order_list_t orders;
-    {
-        unit::player_unit_t* mover = &player;  // the step runs before this returns
-        logic::turn_command command = [mover, dir](act::order_list_t& out, std::shared_ptr<act::action_t>&,
-                                                   int32_t&) {
-            set_player_skill(*mover, kWalkSkill);
-            if (dir >= 0 && dir <= 8) logic::move_step(out, *mover, 0, 0, dir, false);
-            return false;
-        };
-        orders = run_turn_step(player, command, repeat, false);
-    }
+    act::order_list_t orders = run_turn_step(player, actions::step_command_t{player, dir}, repeat, false);
     finish_turn(std::move(orders), kCommandStep, frame);
 }
 
 void main_t::run_stay_turn(unit::player_unit_t& player, bool repeat, inputter::state_t& frame, int32_t dir) {
     logic::reset_player_use_state(&player);
     ++logic_serial;
-    act::order_list_t orders;
-    {
-        const int32_t id = player.id;
-        unit::player_unit_t* stayer = &player;
-        logic::turn_command command = [stayer, id, dir](act::order_list_t& out,
-                                                        std::shared_ptr<act::action_t>&, int32_t&) {
-            set_player_skill(*stayer, kStaySkill);
-            auto still = std::make_shared<act::still_t>();
-            still->unit_id = id;
-            still->value = dir;
-            out.push_back(std::move(still));
-            return false;
-        };
-        orders = run_turn_step(player, command, repeat, false);
-    }
+    act::order_list_t orders = run_turn_step(player, actions::stay_command_t{player, dir}, repeat, false);
     finish_turn(std::move(orders), kCommandStay, frame);
 }
 

@@ -1,6 +1,8 @@
 #include "battle/system/actor_descriptions.h"
 
+#include "battle/actions/standing_callbacks.h"
 #include "battle/base/logic_records.h"
+#include "battle/logic/moved_units.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/unit_factories.h"
 #include "battle/unit/object.h"
@@ -110,8 +112,13 @@ void after_unit_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag)
     std::vector<int32_t> raw;
     unit.display_condition_ids_raw(raw);
     if (!ids.empty() || !raw.empty()) p->set_conditions(unit.id, ids, raw);
-    if (const auto log = unit.get_log(); log && log->standing_state > 0)
-        p->change_aura(unit.id, 2, true, unit.actor_scale_factor());
+    if (const auto log = unit.get_log()) {
+        // A state not yet decided is decided now, so a unit that appears on the
+        // aura's floor shows it from the start.
+        bool covered = false;
+        if (log->standing_state == 0) logic::update_cover_state(unit, *log, actions::flag_store_t{covered});
+        if (covered || log->standing_state > 0) p->change_aura(unit.id, 2, true, unit.actor_scale_factor());
+    }
     refresh_visibility_after_actor(system, flag);
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/actions/passive_visitors.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/ai/usability.h"
 #include "battle/logic/services.h"
 #include "battle/logic/unit_outcome.h"
@@ -54,10 +54,10 @@ void install_reaction_services() {
     logic::logic_services_t& l = logic::logic_services();
     l.collect_reaction_candidates = [](unit::unit_t& unit,
                                        std::vector<const info::passiveinf_t*>& candidates) {
-        const actions::passive_skill_sets_t sets = actions::passive_skill_sets(unit);
+        const logic::passive_skill_sets_t sets = logic::passive_skill_sets(unit);
         if (sets.forbidden.empty() && sets.once.empty()) return;
         std::erase_if(candidates, [&](const info::passiveinf_t* entry) {
-            return !actions::passive_sets_allow(unit, sets, entry->parameter(0));
+            return !logic::passive_sets_allow(unit, sets, entry->parameter(0));
         });
     };
     l.weapon_wear = can_throw_returning_weapon;

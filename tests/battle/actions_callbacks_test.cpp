@@ -8,13 +8,13 @@
 #include <limits>
 
 #include "battle/actions/action_services.h"
-#include "battle/actions/defeat_reports.h"
-#include "battle/actions/floor_filters.h"
-#include "battle/actions/passive_visitors.h"
 #include "battle/actions/standing_callbacks.h"
 #include "battle/actions/turn_callbacks.h"
 #include "battle/ai/step_service.h"
+#include "battle/logic/defeat_reports.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/moved_units.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/turn_step.h"
 #include "battle/unit/unit.h"
 #include "tests/battle/logic_fixture.h"
@@ -23,6 +23,7 @@ namespace quenlow::battle_testing {
 namespace actions_callbacks_test {
 
 namespace actions = battle::actions;
+namespace logic = battle::logic;
 namespace act = battle::act;
 
 constexpr int32_t kUnset = std::numeric_limits<int32_t>::min();
@@ -84,10 +85,10 @@ TEST_F(ActionsTest, StayAndStepCollectorsOverwriteTheLastCommand) {
         size_t orders;
     };
     const Case cases[] = {
-        {"stay", true, 0, true, actions::kStayCommandSkill, {5, 5}, 4, 1},
-        {"step east", false, 2, true, actions::kStepCommandSkill, {6, 5}, 2, 1},
+        {"stay", true, 0, false, actions::kStayCommandSkill, {5, 5}, 4, 1},
+        {"step east", false, 2, false, actions::kStepCommandSkill, {6, 5}, 2, 1},
         // 8 steps in place: a move order, no move, the facing kept.
-        {"step in place", false, 8, true, actions::kStepCommandSkill, {5, 5}, 4, 1},
+        {"step in place", false, 8, false, actions::kStepCommandSkill, {5, 5}, 4, 1},
         {"no direction", false, 9, false, actions::kStepCommandSkill, {5, 5}, 4, 0},
         {"negative", false, -1, false, actions::kStepCommandSkill, {5, 5}, 4, 0},
     };
@@ -182,15 +183,15 @@ TEST_F(ActionsTest, FollowUpAsksForTargetsOfTheSideAndTheSkill) {
 TEST_F(ActionsTest, RestrictionVisitors) {
     const std::vector<info::passiveinf_t> list = {Rec(1, {0x0108}), Rec(2, {0x0002}), Rec(3, {0x0030})};
     uint32_t bits = 0;
-    EXPECT_EQ(Walk(list, actions::restriction_bits_visitor_t{bits}), -1);
+    EXPECT_EQ(Walk(list, logic::restriction_bits_visitor_t{bits}), -1);
     EXPECT_EQ(bits, 0x013Au);
-    EXPECT_EQ(Walk(list, actions::cannot_act_visitor_t{}), 1);
+    EXPECT_EQ(Walk(list, logic::cannot_act_visitor_t{}), 1);
 
     uint32_t categories = 0x0F38;
-    EXPECT_EQ(Walk(list, actions::category_clear_visitor_t{categories, false}), -1);
+    EXPECT_EQ(Walk(list, logic::category_clear_visitor_t{categories, false}), -1);
     EXPECT_EQ(categories, 0x0E00u);
     categories = 0x0F3A;
-    Walk(list, actions::category_clear_visitor_t{categories, true});
+    Walk(list, logic::category_clear_visitor_t{categories, true});
     EXPECT_EQ(categories, 0x0E00u);
 }
 
@@ -200,14 +201,14 @@ TEST_F(ActionsTest, RangeOverridesStopAtTheirSkill) {
                                                   Rec(3, {0x10000002, 0x22000007, 1})};
     int32_t range = 0;
     bool all = false;
-    EXPECT_EQ(Walk(list, actions::reach_override_visitor_t{0x10000002, range, all}), 1);
+    EXPECT_EQ(Walk(list, logic::reach_override_visitor_t{0x10000002, range, all}), 1);
     EXPECT_EQ(range, 0x22000006);
     EXPECT_FALSE(all);
     int32_t area = 0, variant = 0;
-    EXPECT_EQ(Walk(list, actions::effect_area_override_visitor_t{0x10000001, area, variant}), 0);
+    EXPECT_EQ(Walk(list, logic::effect_area_override_visitor_t{0x10000001, area, variant}), 0);
     EXPECT_EQ(area, 0x22000005);
     EXPECT_EQ(variant, 0);
-    EXPECT_EQ(Walk(list, actions::reach_override_visitor_t{0x10000009, range, all}), -1);
+    EXPECT_EQ(Walk(list, logic::reach_override_visitor_t{0x10000009, range, all}), -1);
     EXPECT_EQ(range, 0x22000006);
 }
 
@@ -217,9 +218,9 @@ TEST_F(ActionsTest, ExecutorVisitorsGatherWithoutStopping) {
     const int32_t key3_minus2 = static_cast<int32_t>(0x0003FFFEu);
     const std::vector<info::passiveinf_t> levels = {Rec(1, {key3_minus2, 0x10000005, 0x10000009, 0x10000006}),
                                                     Rec(2, {0x00030004, 0x10000005, kUnset, 0x10000006})};
-    actions::skill_level_map_t map;
-    EXPECT_EQ(Walk(levels, actions::skill_level_map_visitor_t{map}), -1);
-    EXPECT_EQ(map, (actions::skill_level_map_t{{3, {{0x10000005, 4}, {0x10000006, -2}}}}));
+    logic::skill_level_map_t map;
+    EXPECT_EQ(Walk(levels, logic::skill_level_map_visitor_t{map}), -1);
+    EXPECT_EQ(map, (logic::skill_level_map_t{{3, {{0x10000005, 4}, {0x10000006, -2}}}}));
 
     // Column 1: 1.0 counts without a draw, 0 and NaN never draw.
     const std::vector<info::passiveinf_t> chances = {Rec(1, {}, {0, 1.0f}), Rec(2, {}, {1, 0.0f}),
@@ -227,7 +228,7 @@ TEST_F(ActionsTest, ExecutorVisitorsGatherWithoutStopping) {
     Xorshift::xorshift_t<32> engine{88675123u};
     const Xorshift::xorshift_t<32> before = engine;
     std::vector<const info::passiveinf_t*> chosen;
-    EXPECT_EQ(Walk(chances, actions::chance_column_visitor_t{1, engine, chosen}), -1);
+    EXPECT_EQ(Walk(chances, logic::chance_column_visitor_t{1, engine, chosen}), -1);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0], &chances[0]);
     EXPECT_EQ(engine.y, before.y);
@@ -236,10 +237,10 @@ TEST_F(ActionsTest, ExecutorVisitorsGatherWithoutStopping) {
 TEST_F(ActionsTest, SetVisitorsCollectIds) {
     const std::vector<info::passiveinf_t> list = {Rec(1, {5, 0, 6, 0}), Rec(2, {0, 7, 5, 8})};
     std::set<int32_t> ids;
-    EXPECT_EQ(Walk(list, actions::id_set_visitor_t{ids}), -1);
+    EXPECT_EQ(Walk(list, logic::id_set_visitor_t{ids}), -1);
     EXPECT_EQ(ids, (std::set<int32_t>{5, 6, 7, 8}));
     std::set<int32_t> stripped;
-    EXPECT_EQ(Walk(list, actions::summon_strip_visitor_t{stripped}), -1);
+    EXPECT_EQ(Walk(list, logic::summon_strip_visitor_t{stripped}), -1);
     EXPECT_EQ(stripped, (std::set<int32_t>{0x2400002B}));
 }
 
@@ -249,16 +250,16 @@ TEST_F(ActionsTest, ConditionalSumSkipsByHeldPassives) {
     enemy->grant_passive(0x24300004, 5);
     enemy->grant_passive(0x24300005, 5);
     enemy->grant_passive(0x24300006, 5);
-    EXPECT_DOUBLE_EQ(actions::conditional_passive_sum(*enemy, 90), 2.5);
+    EXPECT_DOUBLE_EQ(logic::conditional_passive_sum(*enemy, 90), 2.5);
     enemy->grant_passive(0x24300003, 5);
-    EXPECT_DOUBLE_EQ(actions::conditional_passive_sum(*enemy, 90), 2.25);
+    EXPECT_DOUBLE_EQ(logic::conditional_passive_sum(*enemy, 90), 2.25);
 }
 
 TEST_F(ActionsTest, HpWindowAndHeldPassive) {
     const std::vector<info::passiveinf_t> windows = {Rec(1, {11}, {0.25f, 0.9f}), Rec(2, {12}, {0.5f, 0.9f}),
                                                      Rec(3, {13}, {0.1f, 0.4f})};
     std::set<int32_t> first;
-    EXPECT_EQ(Walk(windows, actions::hp_window_visitor_t{0.5, first}), -1);
+    EXPECT_EQ(Walk(windows, logic::hp_window_visitor_t{0.5, first}), -1);
     EXPECT_EQ(first, (std::set<int32_t>{12, 13}));
 
     auto enemy = Enemy();
@@ -269,7 +270,7 @@ TEST_F(ActionsTest, HpWindowAndHeldPassive) {
         Rec(3, {0x24300009, 23, 0, 0}),  // not held, asked not held: second set
         Rec(4, {0x24300009, 24, 1, 0})};
     std::set<int32_t> a, b;
-    EXPECT_EQ(Walk(held, actions::held_passive_visitor_t{*enemy, a, b}), -1);
+    EXPECT_EQ(Walk(held, logic::held_passive_visitor_t{*enemy, a, b}), -1);
     EXPECT_EQ(a, (std::set<int32_t>{21}));
     EXPECT_EQ(b, (std::set<int32_t>{23}));
 }
@@ -296,7 +297,7 @@ TEST_F(ActionsTest, AttackedStanceDecidesOncePerPassive) {
         ai->seen_map.clear();
         std::set<int32_t> first, second;
         const std::vector<info::passiveinf_t> list = {Rec(1, {31, 1, c.third}, {c.chance})};
-        EXPECT_EQ(Walk(list, actions::attacked_stance_visitor_t{*enemy, *ai, first, second}), -1);
+        EXPECT_EQ(Walk(list, logic::attacked_stance_visitor_t{*enemy, *ai, first, second}), -1);
         EXPECT_EQ(first.count(31), c.counts ? 1u : 0u);
         EXPECT_TRUE(second.empty());
     }
@@ -305,7 +306,7 @@ TEST_F(ActionsTest, AttackedStanceDecidesOncePerPassive) {
     ai->seen_map.clear();
     const std::vector<info::passiveinf_t> list = {Rec(1, {32, 0, 1}, {0.5f})};
     std::set<int32_t> first, second;
-    actions::attacked_stance_visitor_t visitor{*enemy, *ai, first, second};
+    logic::attacked_stance_visitor_t visitor{*enemy, *ai, first, second};
     Walk(list, visitor);
     ASSERT_EQ(ai->seen_map.count(32), 1u);
     const bool decided = ai->seen_map[32] != 0;
@@ -331,30 +332,30 @@ TEST_F(ActionsTest, FloorFiltersAndTrapCounters) {
                           std::static_pointer_cast<battle::unit::lower_t>(hidden), item})
         index.add(o);
 
-    EXPECT_TRUE(actions::trap_filter_t{}(*hidden));
-    EXPECT_FALSE(actions::trap_filter_t{}(*item));
-    EXPECT_TRUE(actions::trap_class5_filter_t{}(*shown));
-    EXPECT_FALSE(actions::trap_class5_filter_t{}(*hidden));
-    EXPECT_TRUE(actions::data_id_filter_t{702}(*item));
-    EXPECT_FALSE(actions::placement_blocker_t{item->id}(*item));
-    EXPECT_TRUE(actions::placement_blocker_t{item->id}(*shown));
-    EXPECT_TRUE(actions::placement_blocker_t{item->id + 1}(*item));
+    EXPECT_TRUE(logic::trap_filter_t{}(*hidden));
+    EXPECT_FALSE(logic::trap_filter_t{}(*item));
+    EXPECT_TRUE(logic::trap_class5_filter_t{}(*shown));
+    EXPECT_FALSE(logic::trap_class5_filter_t{}(*hidden));
+    EXPECT_TRUE(logic::data_id_filter_t{702}(*item));
+    EXPECT_FALSE(logic::placement_blocker_t{item->id}(*item));
+    EXPECT_TRUE(logic::placement_blocker_t{item->id}(*shown));
+    EXPECT_TRUE(logic::placement_blocker_t{item->id + 1}(*item));
 
-    EXPECT_EQ((actions::trap_counter_t{system, false}()), 2u);
-    EXPECT_EQ((actions::trap_counter_t{system, true}()), 1u);
+    EXPECT_EQ((logic::trap_counter_t{system, false}()), 2u);
+    EXPECT_EQ((logic::trap_counter_t{system, true}()), 1u);
     battle::unit::lower_index_t empty;
     system.lower_index = &empty;
-    EXPECT_EQ((actions::trap_counter_t{system, false}()), 0u);
+    EXPECT_EQ((logic::trap_counter_t{system, false}()), 0u);
     system.lower_index = &index;
 
     auto player = Player();
     auto pc = player->get_pc();
-    for (const auto& o : index.entries) actions::warp_trap_filter_t{*pc}(*o.object);
+    for (const auto& o : index.entries) logic::warp_trap_filter_t{*pc}(*o.object);
     ASSERT_TRUE(pc->pending_object);
     EXPECT_EQ(*pc->pending_object, (std::set<int32_t>{shown->id}));
 
     act::action_t order;
-    EXPECT_TRUE(index.any_in_rect_if({{0, 0}, {10, 10}}, actions::zone_log_filter_t{order}));
+    EXPECT_TRUE(index.any_in_rect_if({{0, 0}, {10, 10}}, logic::zone_log_filter_t{order}));
     const auto lines = SubordersOf<act::show_log_t>(order);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->timing, 4);
@@ -362,16 +363,16 @@ TEST_F(ActionsTest, FloorFiltersAndTrapCounters) {
 }
 
 TEST_F(ActionsTest, FriendlyAndDistanceCounters) {
-    EXPECT_EQ((actions::player_distance_counter_t{*Enemy({9, 9})}()), 0u);
+    EXPECT_EQ((logic::player_distance_counter_t{*Enemy({9, 9})}()), 0u);
     auto player = Player({5, 5});
     auto valet = Valet({6, 5});
     auto enemy = Enemy({9, 7});
     auto fallen = Enemy({2, 2});
     fallen->set_hp(0, false);
-    EXPECT_EQ((actions::friendly_counter_t{*valet}()), 2u);
-    EXPECT_EQ((actions::friendly_counter_t{*enemy}()), 2u);
-    EXPECT_EQ((actions::player_distance_counter_t{*enemy}()), 4u);
-    EXPECT_EQ((actions::player_distance_counter_t{*valet}()), 1u);
+    EXPECT_EQ((logic::friendly_counter_t{*valet}()), 2u);
+    EXPECT_EQ((logic::friendly_counter_t{*enemy}()), 2u);
+    EXPECT_EQ((logic::player_distance_counter_t{*enemy}()), 4u);
+    EXPECT_EQ((logic::player_distance_counter_t{*valet}()), 1u);
 }
 
 TEST_F(ActionsTest, LootFilter) {
@@ -381,11 +382,11 @@ TEST_F(ActionsTest, LootFilter) {
     money.info = UnitInfo(702);
     other.info = UnitInfo(701);
     auto thief = *UnitInfo(500);
-    EXPECT_TRUE(actions::loot_filter_t{thief}(other));
-    EXPECT_FALSE(actions::loot_filter_t{thief}(none));
+    EXPECT_TRUE(logic::loot_filter_t{thief}(other));
+    EXPECT_FALSE(logic::loot_filter_t{thief}(none));
     thief.raw[72] |= 0x02;
-    EXPECT_FALSE(actions::loot_filter_t{thief}(other));
-    EXPECT_TRUE(actions::loot_filter_t{thief}(money));
+    EXPECT_FALSE(logic::loot_filter_t{thief}(other));
+    EXPECT_TRUE(logic::loot_filter_t{thief}(money));
 }
 
 // ---- defeat and award reports ----
@@ -409,16 +410,19 @@ TEST_F(ActionsTest, CountLinesByReportSink) {
         asked_texts.clear();
         act::order_list_t orders;
         act::action_t order;
-        const actions::report_sink_t sink = c.sink == 0   ? actions::report_sink_t::to_orders(orders)
-                                            : c.sink == 1 ? actions::report_sink_t::to_action(order)
-                                                          : actions::report_sink_t::to_award(order);
-        actions::unit_count_report_t{sink}(*enemy, c.n);
-        actions::race_count_report_t{sink}(500, *enemy, c.n);
-        actions::defeat_count_report_t{sink}(*player, *enemy, c.n);
+        const logic::report_sink_t sink =
+            c.sink == 0   ? logic::report_sink_t::to_orders(orders, *enemy, nullptr, false)
+            : c.sink == 1 ? logic::report_sink_t::to_action(order)
+                          : logic::report_sink_t::to_award(order);
+        logic::unit_count_report_t{sink}(*enemy, c.n);
+        logic::race_count_report_t{sink}(500, *enemy, c.n);
+        logic::defeat_count_report_t{sink}(*player, *enemy, c.n);
         EXPECT_EQ(asked_texts, c.texts);
         const size_t lines =
             c.sink == 0 ? OrdersOf<act::log_t>(orders).size() : SubordersOf<act::show_log_t>(order).size();
         EXPECT_EQ(lines, c.texts.size());
+        // The defeat's own lines are shown for the defeated unit, after its commands.
+        for (const auto* line : OrdersOf<act::log_t>(orders)) EXPECT_EQ(line->subject, enemy->id);
         for (const auto* line : SubordersOf<act::show_log_t>(order)) EXPECT_EQ(line->timing, 8);
     }
 }
@@ -427,13 +431,13 @@ TEST_F(ActionsTest, DarknessEndsByReportSink) {
     auto enemy = Enemy();
     act::order_list_t orders;
     act::action_t order;
-    const std::pair<actions::report_sink_t, size_t> sinks[] = {
-        {actions::report_sink_t::to_award(order), 0},
-        {actions::report_sink_t::to_action(order), 1},
-        {actions::report_sink_t::to_orders(orders), 1}};
+    const std::pair<logic::report_sink_t, size_t> sinks[] = {
+        {logic::report_sink_t::to_award(order), 0},
+        {logic::report_sink_t::to_action(order), 1},
+        {logic::report_sink_t::to_orders(orders, *enemy, nullptr, false), 1}};
     for (const auto& [sink, shown] : sinks) {
         system.floor_event.dkfh = 2;
-        actions::darkness_report_t{sink, system}();
+        logic::darkness_report_t{sink, system}();
         EXPECT_EQ(system.floor_event.dkfh.has_value(), shown == 0);
     }
     EXPECT_EQ(SubordersOf<act::show_dark_so>(order).size(), 1u);

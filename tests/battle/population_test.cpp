@@ -59,6 +59,8 @@ constexpr int32_t kStopA = 0x3F3, kStopB = 0x3F4, kSword = 0x07000001;
 constexpr int32_t kLooper = 504, kTrap = 0x01000010, kExit = 0x01000011, kFloor = 0x100, kItem = 0x06000001;
 // A player whose record speaks (byte 70 bit 0x20); the floor-entry blessing and its condition.
 constexpr int32_t kVoiced = 401, kBlessing = 0x01000055, kBlessed = 0x24000040;
+// The floor aura's passive (effect kind 79).
+constexpr int32_t kAuraPassive = 0x24000079;
 // Stops of the plain category placed on every floor: one always allowed, one gated.
 constexpr int32_t kFixedStop = 0x260003F4, kGatedStop = 0x260003F7;
 
@@ -85,6 +87,9 @@ public:
     void log(const std::string& text, uint64_t) override { calls.push_back("log " + text); }
     void set_conditions(int32_t, const std::vector<int32_t>&, const std::vector<int32_t>&) override {
         calls.push_back("conditions");
+    }
+    void change_aura(int32_t, int32_t kind, bool on, float) override {
+        calls.push_back("aura " + std::to_string(kind) + (on ? " on" : " off"));
     }
     void set_miasma(int32_t stage, bool restoring) override {
         calls.push_back("miasma " + std::to_string(stage) + (restoring ? " restoring" : ""));
@@ -167,10 +172,11 @@ protected:
         Table("btDropped", 32, {EveryFloor(kFixedStop), EveryFloor(kGatedStop)});
         Table("btSkill", 88, {battle_testing::SkillRecord(kBlessing, 0), Blessing()});
         Table("btCondition", 54, {battle_testing::ConditionRecord({kBlessed})});
-        Table("btPassive", 48,
-              {battle_testing::Passive(kMutant, 49, {kEnemy}),
-               battle_testing::Passive(kLooper, 49, {kLooper}), battle_testing::Passive(kBlessed, 200),
-               battle_testing::Passive(kBlessed, 32, {kBlessed}), battle_testing::Passive(kDoom, 131)});
+        Table(
+            "btPassive", 48,
+            {battle_testing::Passive(kMutant, 49, {kEnemy}), battle_testing::Passive(kLooper, 49, {kLooper}),
+             battle_testing::Passive(kBlessed, 200), battle_testing::Passive(kBlessed, 32, {kBlessed}),
+             battle_testing::Passive(kDoom, 131), battle_testing::Passive(kAuraPassive, 79)});
         Table("btFloor", 168,
               {RaceRow({{0, kEnemy}, {1, kBoss}}),
                Floor(kFloor, 7, {{0, 3.0f}, {1, 1.0f}}, {{bt::kInitialEnemiesOffset, {3, 3}}})});
@@ -393,6 +399,35 @@ TEST_F(PopulationTest, EnemyKindBytesAndLevels) {
         ASSERT_TRUE(enemy) << c.what;
         EXPECT_EQ(enemy->hostile_flags(), c.kind) << c.what;
         EXPECT_EQ(enemy->level(), c.expected_level) << c.what;
+        bs->units.erase(enemy->id);
+    }
+}
+
+// A new actor shows the floor aura when its standing state is on, deciding a state
+// not yet decided first; a state already off is not looked at again.
+TEST_F(PopulationTest, ANewActorShowsTheFloorAuraOfItsStandingState) {
+    bs->floor_setting_flags |= 0x200;  // the whole floor counts as the aura's floor
+    struct Case {
+        const char* what;
+        bool passive;
+        int32_t state, state_after;
+        bool aura;
+    } cases[] = {
+        {"undecided, with the passive", true, 0, 1, true},
+        {"undecided, without it", false, 0, 0, false},
+        {"already off", true, -1, -1, false},
+        {"already on", false, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto enemy = bt::unit::create_enemy(*bs, UnitInfo(kEnemy), {1, 1}, 4, bt::unit::kTypeEnemy, 1);
+        ASSERT_TRUE(enemy);
+        if (c.passive) enemy->grant_passive(kAuraPassive, 5);
+        enemy->get_log()->standing_state = c.state;
+        recorder->calls.clear();
+        bt::queue_unit_actor(*bs, *enemy);
+        EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "aura 2 on"), c.aura ? 1 : 0);
+        EXPECT_EQ(enemy->get_log()->standing_state, c.state_after);
         bs->units.erase(enemy->id);
     }
 }

@@ -22,10 +22,8 @@ namespace quenlow::battle::unit {
 class unit_t;
 }
 namespace quenlow::battle::logic {
-class ai_t;
-}
 
-namespace quenlow::battle::actions {
+class ai_t;
 
 // The real parameter of a column (0 to 2).
 float real_parameter(const info::passiveinf_t& passive, int32_t column);
@@ -132,7 +130,7 @@ struct held_passive_visitor_t {
 // or the second. Continues.
 struct attacked_stance_visitor_t {
     const unit::unit_t& unit;
-    logic::ai_t& ai;
+    ai_t& ai;
     std::set<int32_t>& first;
     std::set<int32_t>& second;
     bool operator()(const info::passiveinf_t& passive) const;
@@ -149,4 +147,4 @@ passive_skill_sets_t passive_skill_sets(unit::unit_t& unit);
 // Whether the sets let the unit use the skill; asking marks an NPC's memory consulted.
 bool passive_sets_allow(unit::unit_t& unit, const passive_skill_sets_t& sets, int32_t skill_id);
 
-}  // namespace quenlow::battle::actions
+}  // namespace quenlow::battle::logic

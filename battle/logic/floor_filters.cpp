@@ -1,4 +1,4 @@
-#include "battle/actions/floor_filters.h"
+#include "battle/logic/floor_filters.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "battle/unit/unit_names.h"
 #include "data/items.h"
 
-namespace quenlow::battle::actions {
+namespace quenlow::battle::logic {
 
 namespace {
 
@@ -62,10 +62,10 @@ bool warp_trap_filter_t::operator()(const unit::lower_t& object) const {
 }
 
 bool zone_log_filter_t::operator()(const unit::lower_t& object) const {
-    if (auto message = logic::plain_text(kZoneText)) {
+    if (auto message = plain_text(kZoneText)) {
         unit::append_lower_name(*message, object);
         message->fill(kMessageColour, "[]", nullptr);
-        logic::add_show_log(action, logic::narrow_text(*message), kZoneTiming);
+        add_show_log(action, narrow_text(*message), kZoneTiming);
     }
     return true;
 }
@@ -110,4 +110,4 @@ uint32_t player_distance_counter_t::operator()() const {
                                           axis_gap(a.begin.z, a.end.z, b.begin.z, b.end.z)));
 }
 
-}  // namespace quenlow::battle::actions
+}  // namespace quenlow::battle::logic

@@ -28,7 +28,7 @@ class unit_t;
 }  // namespace unit
 }  // namespace quenlow::battle
 
-namespace quenlow::battle::actions {
+namespace quenlow::battle::logic {
 
 // ---- floor objects ----
 // True for a trap.
@@ -53,7 +53,7 @@ struct placement_blocker_t {
 // The warp's traps under the player: a trap already shown (ext clear) enters the
 // player's pending-object set, made empty first when missing. Never stops.
 struct warp_trap_filter_t {
-    logic::pc_t& pc;
+    pc_t& pc;
     bool operator()(const unit::lower_t& object) const;
 };
 // The add-zone line: appends to the action order, at timing 4, battle message 127
@@ -92,4 +92,4 @@ struct player_distance_counter_t {
     uint32_t operator()() const;
 };
 
-}  // namespace quenlow::battle::actions
+}  // namespace quenlow::battle::logic

@@ -1,13 +1,14 @@
-#include "battle/actions/passive_visitors.h"
+#include "battle/logic/passive_visitors.h"
 
 #include <algorithm>
 
 #include "battle/base/logic_records.h"
+#include "battle/logic/summon_candidates.h"
 #include "battle/unit/unit.h"
 #include "data/formulas.h"
 #include "data/record_tables.h"
 
-namespace quenlow::battle::actions {
+namespace quenlow::battle::logic {
 
 namespace {
 
@@ -77,8 +78,7 @@ bool chance_column_visitor_t::operator()(const info::passiveinf_t& passive) cons
 // ---- sets and sums ----
 
 bool id_set_visitor_t::operator()(const info::passiveinf_t& passive) const {
-    for (int32_t i = 0; i < 4; ++i)
-        if (passive.parameter(i) != 0) ids.insert(passive.parameter(i));
+    collect_record_ids(ids, passive.raw);
     return false;
 }
 
@@ -156,7 +156,7 @@ passive_skill_sets_t passive_skill_sets(unit::unit_t& unit) {
         unit.for_each_passive_effect(87, held_passive_visitor_t{unit, sets.forbidden, sets.once});
     if ((unit.flags() & unit::kTypeRankEnemy) != 0 && unit.has_passive_effect(122) &&
         dynamic_cast<unit::npc_unit_t*>(&unit) != nullptr) {
-        const std::shared_ptr<logic::ai_t> ai = unit.get_ai();
+        const std::shared_ptr<ai_t> ai = unit.get_ai();
         unit.for_each_passive_effect(122, attacked_stance_visitor_t{unit, *ai, sets.forbidden, sets.once});
     }
     return sets;
@@ -165,9 +165,9 @@ passive_skill_sets_t passive_skill_sets(unit::unit_t& unit) {
 bool passive_sets_allow(unit::unit_t& unit, const passive_skill_sets_t& sets, int32_t skill_id) {
     if (sets.forbidden.count(skill_id) != 0) return false;
     if (dynamic_cast<unit::npc_unit_t*>(&unit) == nullptr) return sets.once.count(skill_id) == 0;
-    const std::shared_ptr<logic::ai_t> ai = unit.get_ai();
+    const std::shared_ptr<ai_t> ai = unit.get_ai();
     ai->noticed = true;
     return sets.once.count(skill_id) == 0 || ai->noticed_ids.count(skill_id) == 0;
 }
 
-}  // namespace quenlow::battle::actions
+}  // namespace quenlow::battle::logic
