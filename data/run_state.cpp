@@ -248,7 +248,7 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
     in.words(r.words, 12, 4);
     r.music_number = in.i(r.music_number);
     in.words(r.words, 16, 1);
-    r.counter1 = in.i(r.counter1);
+    r.next_spawn_turn = in.i(r.next_spawn_turn);
     in.words(r.words, 17, 3);
     in.is(r.counters2);
     in.words(r.words, 20, 2);
@@ -319,7 +319,7 @@ void dungeon_section_t::write_form(tagged_writer_t& array) const {
     put_words(array, r.words, 12, 4);
     array.put_int32(r.music_number);
     put_words(array, r.words, 16, 1);
-    array.put_int32(r.counter1);
+    array.put_int32(r.next_spawn_turn);
     put_words(array, r.words, 17, 3);
     put_all(array, r.counters2);
     put_words(array, r.words, 20, 2);

@@ -155,7 +155,9 @@ struct dungeon_record_t {
     // The music playing when the dungeon was entered, played again after a scene
     // (0: none).
     int32_t music_number = 0;
-    int32_t counter1 = 0;
+    // The player's condition advance at which the floor's next wave of objects is
+    // due (0: none scheduled).
+    int32_t next_spawn_turn = 0;
     std::array<int32_t, 2> counters2{};
     keyed_pair_map_t key_map;
     int32_t counter3 = 0;

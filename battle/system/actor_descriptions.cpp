@@ -1,6 +1,8 @@
 #include "battle/system/actor_descriptions.h"
 
 #include "battle/base/logic_records.h"
+#include "battle/logic/moved_units.h"
+#include "battle/logic/sight_scope.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/unit_factories.h"
 #include "battle/unit/object.h"
@@ -110,8 +112,11 @@ void after_unit_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag)
     std::vector<int32_t> raw;
     unit.display_condition_ids_raw(raw);
     if (!ids.empty() || !raw.empty()) p->set_conditions(unit.id, ids, raw);
-    if (const auto log = unit.get_log(); log && log->standing_state > 0)
-        p->change_aura(unit.id, 2, true, unit.actor_scale_factor());
+    // A unit whose standing was never decided (a new one) is looked at where it stands.
+    if (const auto log = unit.get_log()) {
+        if (log->standing_state == 0) logic::update_cover_state(unit, *log, {});
+        if (log->standing_state > 0) p->change_aura(unit.id, 2, true, unit.actor_scale_factor());
+    }
     refresh_visibility_after_actor(system, flag);
 }
 
@@ -132,8 +137,25 @@ void refresh_visibility_after_actor(battle_system_t& system, int32_t flag) {
     if (flag != 2 || !system.interface) return;
     const auto player = system.get_active_player();
     if (!player) return;
+    const auto pc = player->get_pc();
+    if (!pc) return;
+    // The new object is seen as the player's scope sees the floor: in a room with
+    // normal sight every object shows, otherwise only what lies within range.
     const unit::sight_t sight = player->sight();
-    system.interface->refresh_visibility(sight.range, sight.blind);
+    const int32_t room = system.floor != nullptr ? system.floor->room_index_at(player->area().begin) : -1;
+    logic::scoped_t collector(pc->scope_marker);
+    if (!sight.blind && room >= 0) {
+        std::unique_ptr<std::set<int32_t>> no_memo;
+        logic::room_scope(collector, system, *player, sight.range, no_memo, room);
+    } else {
+        logic::distance_scope(collector, system, *player, sight.range);
+    }
+    presentation_t& p = *system.interface;
+    for (const act::hide_entry_t& entry : collector.hidden)
+        if (!entry.token.expired()) p.hide_actor_while(entry.unit_id, entry.token, 0);
+    if (!collector.revealed.empty())
+        p.discard(std::make_shared<std::vector<std::shared_ptr<void>>>(std::move(collector.revealed)));
+    if (!collector.marked.empty()) p.set_markers(collector.marked);
 }
 
 void update_enemy_footer(battle_system_t& system, const unit::unit_t& enemy) {
