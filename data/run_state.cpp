@@ -244,11 +244,11 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
         if (bytes.ok) identification_.assign_bytes(bytes.begin, bytes.end);
     }
     in.words(r.words, 0, 12);
-    r.flag0 = in.b(r.flag0);
+    r.arrival_voice_pending = in.b(r.arrival_voice_pending);
     in.words(r.words, 12, 4);
     r.music_number = in.i(r.music_number);
     in.words(r.words, 16, 1);
-    r.counter1 = in.i(r.counter1);
+    r.next_spawn_turn = in.i(r.next_spawn_turn);
     in.words(r.words, 17, 3);
     in.is(r.counters2);
     in.words(r.words, 20, 2);
@@ -263,12 +263,13 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
         }
     }
     in.words(r.words, 23, 3);
-    r.counter3 = in.i(r.counter3);
+    r.second_cause_giver = in.i(r.second_cause_giver);
     r.per_turn_flag = in.b(r.per_turn_flag);
     in.words(r.words, 26, 1);
-    in.is(r.counters4);
+    r.last_voiced_battle = in.i(r.last_voiced_battle);
+    r.ring_summon_runs = in.i(r.ring_summon_runs);
     r.flag2 = in.b(r.flag2);
-    r.counter5 = in.i(r.counter5);
+    r.mutant_count = in.i(r.mutant_count);
     in.words(r.words, 27, 1);
     r.sub.reset();
     if (const tagged_node_t* sub = in.next(); sub != nullptr && sub->is_array()) {
@@ -289,6 +290,7 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
     }
     in.next();  // the marker
     r.tail = in.u(r.tail);
+    r.second_cause_party = in.i(r.second_cause_party);
 
     // Two loads of one save continue with different draws of the walk engines.
     const auto t = static_cast<uint64_t>(GetTimeSeconds() * 10.0);
@@ -315,11 +317,11 @@ void dungeon_section_t::write_form(tagged_writer_t& array) const {
     const std::vector<uint8_t>& map = identification_.stored_bytes();
     array.put_binary(map.data(), map.size());
     put_words(array, r.words, 0, 12);
-    array.put_bool(r.flag0);
+    array.put_bool(r.arrival_voice_pending);
     put_words(array, r.words, 12, 4);
     array.put_int32(r.music_number);
     put_words(array, r.words, 16, 1);
-    array.put_int32(r.counter1);
+    array.put_int32(r.next_spawn_turn);
     put_words(array, r.words, 17, 3);
     put_all(array, r.counters2);
     put_words(array, r.words, 20, 2);
@@ -332,12 +334,13 @@ void dungeon_section_t::write_form(tagged_writer_t& array) const {
         for (int32_t cell : r.marked_cells) marked.put_int32(cell);
     }
     put_words(array, r.words, 23, 3);
-    array.put_int32(r.counter3);
+    array.put_int32(r.second_cause_giver);
     array.put_bool(r.per_turn_flag);
     put_words(array, r.words, 26, 1);
-    put_all(array, r.counters4);
+    array.put_int32(r.last_voiced_battle);
+    array.put_int32(r.ring_summon_runs);
     array.put_bool(r.flag2);
-    array.put_int32(r.counter5);
+    array.put_int32(r.mutant_count);
     put_words(array, r.words, 27, 1);
     if (r.sub) {
         tagged_writer_t sub = array.open_child_array();
@@ -353,6 +356,8 @@ void dungeon_section_t::write_form(tagged_writer_t& array) const {
     }
     array.put_uint32(kDungeonMarker);
     array.put_uint32(r.tail);
+    // Only when it holds a party: a run without one keeps the form that ends at the tail.
+    if (r.second_cause_party != 0) array.put_int32(r.second_cause_party);
 }
 
 dungeon_section_t& get_dungeon_section() {

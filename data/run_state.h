@@ -151,22 +151,33 @@ struct dungeon_record_t {
     }
     uint32_t head = 0;
     std::array<Xorshift::xorshift_t<32>, kDungeonEngineCount> words = zero_words();
-    bool flag0 = false;
+    // The player's arrival voice is asked for at the next battle's first ready moment.
+    bool arrival_voice_pending = false;
     // The music playing when the dungeon was entered, played again after a scene
     // (0: none).
     int32_t music_number = 0;
-    int32_t counter1 = 0;
+    // The player's condition advance at which the floor's next wave of objects is
+    // due (0: none scheduled).
+    int32_t next_spawn_turn = 0;
     std::array<int32_t, 2> counters2{};
     keyed_pair_map_t key_map;
-    int32_t counter3 = 0;
+    // The giver's data id of the player's condition 0x24000007 (its party byte is
+    // `second_cause_party`).
+    int32_t second_cause_giver = 0;
     // Set with `marked_cells` during a turn; both are cleared at the player's next
     // condition advance.
     bool per_turn_flag = false;
-    std::array<int32_t, 2> counters4{};
+    // The floor whose bosses last spoke on the player's arrival (a run speaks once a floor).
+    int32_t last_voiced_battle = 0;
+    // The run's count of ring summons (the recall mark beside it is flag2).
+    int32_t ring_summon_runs = 0;
     bool flag2 = false;
-    int32_t counter5 = 0;
+    // The run's count of mutants made by the initial-enemy filler's one try.
+    int32_t mutant_count = 0;
     std::optional<dungeon_sub_record_t> sub;
     uint32_t tail = 0;
+    // Saved after the tail when not 0: a run saved without it reads 0.
+    int32_t second_cause_party = 0;
     // Cell numbers that skills mark on the floor (saved in the slot that stays null
     // while the set is empty). This is the run's per-turn set: the player's condition
     // advance empties it.

@@ -126,7 +126,7 @@ void install_gauge_order_emitters() {
         return point;
     });
     set_toppable_emitter<show_loss_t>([](show_loss_t& order, const interface_t& facade, node_ptr point) {
-        point->push(facade.show_loss(order.shown, false));
+        point->push(facade.show_loss(order.shown, order.at_once));
         return point;
     });
     set_toppable_emitter<show_dark_t>([](show_dark_t& order, const interface_t& facade, node_ptr point) {

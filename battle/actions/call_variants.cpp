@@ -130,10 +130,10 @@ bool target_qualifies(const act::subject_t& subject, const unit::unit_t& t) {
 
 // The run's count of ring summons (the recall mark beside it is flag2).
 int32_t& ring_summon_runs(data::dungeon_record_t& record) {
-    return record.counters4[1];
+    return record.ring_summon_runs;
 }
 int32_t ring_summon_runs(const data::dungeon_record_t& record) {
-    return record.counters4[1];
+    return record.ring_summon_runs;
 }
 
 }  // namespace

@@ -697,6 +697,7 @@ struct restore_the_world_t : toppable_t {
 // The loss state shown or ended.
 struct show_loss_t : toppable_t {
     bool shown = false;
+    bool at_once = false;  // without its fade (a restored battle)
 };
 
 // The floor's darkness as a standalone order.

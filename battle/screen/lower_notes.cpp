@@ -27,10 +27,7 @@ int32_t note_of_kind(int32_t kind) {
 }  // namespace
 
 int32_t bt_variant_count(int32_t id) {
-    if (get_bt_text_variant(2, id, 0).length() == 0) return 0;
-    int32_t count = 1;
-    while (get_bt_text_variant(2, id, count).length() != 0) ++count;
-    return count;
+    return get_bt_text_variant_count(2, id);
 }
 
 lower_notes_t::lower_notes_t(system_t& owner) : system(&owner), serial(logic_serial) {}

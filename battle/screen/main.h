@@ -329,14 +329,6 @@ std::function<void()> make_end_controller_callback(std::weak_ptr<battle_system_t
 // Installs the controller's factory and the questions the battle and the AI ask of it.
 void install_screen_services();
 
-// What the arrival voice remembers between battles of one run (not saved): the last
-// battle it spoke for, and a request to speak with the player's voice next time.
-struct arrival_voice_state_t {
-    int32_t last_voiced_id = 0;
-    bool pending = false;
-};
-arrival_voice_state_t& arrival_voice_state();
-
 // The battle system's questions about its controller.
 bool is_end_condition_met(battle_system_t& system);
 bool is_walking(battle_system_t& system);

@@ -18,6 +18,7 @@
 #include "battle/system/unit_factories.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
+#include "data/run_state.h"
 #include "engine/process.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
@@ -103,28 +104,24 @@ void main_t::update_readiness(inputter::state_t& frame) {
     no_result = data::get_result_section().result == -1;
 }
 
-arrival_voice_state_t& arrival_voice_state() {
-    static arrival_voice_state_t state;
-    return state;
-}
-
 void main_t::play_arrival_voice() {
-    // How the battle was entered is the floor it stands on: its kind and its id.
-    arrival_voice_state_t& state = arrival_voice_state();
+    // How the battle was entered is the floor it stands on: its kind and its id. The
+    // run remembers it with the game, so that a reload does not speak again.
+    data::dungeon_section_t& run = data::get_dungeon_section();
     std::vector<std::array<int32_t, 3>> voices;
     auto collect = [&voices](const std::vector<unit::event_entry_t>& entries) {
         for (const unit::event_entry_t& e : entries) voices.push_back({e.unit_id, e.zero, e.kind});
     };
     if (floor_kind_of(system->floor_info.kind_word) == 3 &&
-        state.last_voiced_id != system->floor_info.floor_id) {
-        state.last_voiced_id = system->floor_info.floor_id;
+        run.get().last_voiced_battle != system->floor_info.floor_id) {
+        run.modify().last_voiced_battle = system->floor_info.floor_id;
         // The bosses that speak when the player arrives.
         for (const auto& [id, u] : system->units)
             if (u && u->data() != nullptr && (u->data()->unit_flags() & 0x20u) != 0 &&
                 (u->hostile_flags() & 0x02u) != 0)
                 collect(u->event_entries(1));
-    } else if (state.pending) {
-        state.pending = false;
+    } else if (run.get().arrival_voice_pending) {
+        run.modify().arrival_voice_pending = false;
         collect(player_event_entries(*system, 1));
     }
     if (!voices.empty()) screen_voice(voices);

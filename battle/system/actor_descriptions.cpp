@@ -3,6 +3,7 @@
 #include "battle/actions/standing_callbacks.h"
 #include "battle/base/logic_records.h"
 #include "battle/logic/moved_units.h"
+#include "battle/logic/sight_scope.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/unit_factories.h"
 #include "battle/unit/object.h"
@@ -139,8 +140,25 @@ void refresh_visibility_after_actor(battle_system_t& system, int32_t flag) {
     if (flag != 2 || !system.interface) return;
     const auto player = system.get_active_player();
     if (!player) return;
+    const auto pc = player->get_pc();
+    if (!pc) return;
+    // The new object is seen as the player's scope sees the floor: in a room with
+    // normal sight every object shows, otherwise only what lies within range.
     const unit::sight_t sight = player->sight();
-    system.interface->refresh_visibility(sight.range, sight.blind);
+    const int32_t room = system.floor != nullptr ? system.floor->room_index_at(player->area().begin) : -1;
+    logic::scoped_t collector(pc->scope_marker);
+    if (!sight.blind && room >= 0) {
+        std::unique_ptr<std::set<int32_t>> no_memo;
+        logic::room_scope(collector, system, *player, sight.range, no_memo, room);
+    } else {
+        logic::distance_scope(collector, system, *player, sight.range);
+    }
+    presentation_t& p = *system.interface;
+    for (const act::hide_entry_t& entry : collector.hidden)
+        if (!entry.token.expired()) p.hide_actor_while(entry.unit_id, entry.token, 0);
+    if (!collector.revealed.empty())
+        p.discard(std::make_shared<std::vector<std::shared_ptr<void>>>(std::move(collector.revealed)));
+    if (!collector.marked.empty()) p.set_markers(collector.marked);
 }
 
 void update_enemy_footer(battle_system_t& system, const unit::unit_t& enemy) {

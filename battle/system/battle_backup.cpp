@@ -146,6 +146,7 @@ void restore_floor_start(battle_system_t& system) {
         if (system.floor_event.loss) {
             auto loss = std::make_shared<act::show_loss_t>();
             loss->shown = true;
+            loss->at_once = true;
             orders.push_back(std::move(loss));
         }
         if (system.floor_event.dkfh) {

@@ -77,7 +77,9 @@ bool btl_initialize(bool script_flag, bool fresh) {
     bool raised = false;
     if (fresh) {
         raised = raise_player_mp();
-        data::get_dungeon_section().mark_changed();
+        // The floor's wave schedule counts the turns of one battle: a new battle
+        // starts unscheduled, so that its first turn start only schedules a wave.
+        data::get_dungeon_section().modify().next_spawn_turn = 0;
     }
     const int32_t started =
         battle_process_object().start([script_flag, raised]() -> std::shared_ptr<core::stepping::core_t> {

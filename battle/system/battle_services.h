@@ -137,8 +137,6 @@ public:
     virtual void hide_actor_while(int32_t /*unit_id*/, std::weak_ptr<void> /*holder*/, uint8_t /*detail*/) {}
     virtual void show_actor(int32_t /*unit_id*/, std::weak_ptr<void> /*holder*/) {}
     virtual void set_actor_visible(int32_t /*unit_id*/, bool /*shown*/) {}
-    // The visibility of every object, after a new actor, for the player's sight.
-    virtual void refresh_visibility(int32_t /*sight*/, bool /*unlimited*/) {}
     virtual void modify_actor(int32_t /*unit_id*/, int32_t /*look*/, float /*scale*/, bool /*flag*/) {}
     virtual void set_footer(int32_t /*unit_id*/, const std::string& /*text*/) {}
     virtual void set_footer_value(int32_t /*unit_id*/, const std::string& /*name*/, bool /*boss*/,

@@ -159,6 +159,16 @@ const counted_string_t& get_bt_text_variant(int32_t group, int32_t id, int32_t i
     return variants->second[static_cast<size_t>(index)];
 }
 
+int32_t get_bt_text_variant_count(int32_t group, int32_t id) {
+    bt_text_table_t& t = table();
+    if (t.needs_load.load()) load_bt_text();
+    const auto g = t.groups.find(group);
+    if (g == t.groups.end()) return 0;
+    if (const auto variants = g->second.variants.find(id); variants != g->second.variants.end())
+        return static_cast<int32_t>(variants->second.size());
+    return g->second.texts.count(id) != 0 ? 1 : 0;
+}
+
 void reset_bt_text() {
     bt_text_table_t& t = table();
     critical_section_guard_t guard(&t.lock);

@@ -28,6 +28,9 @@ const counted_string_t& get_bt_text(int32_t group, int32_t id);
 // Index 0: the entry's text; index n above 0: the n-th text of its variant list, or
 // the empty text when it has none or n is past its end.
 const counted_string_t& get_bt_text_variant(int32_t group, int32_t id, int32_t index);
+// How many texts the entry holds: its variant list's length (empty variants count),
+// 1 for an entry with a text only, 0 for none.
+int32_t get_bt_text_variant_count(int32_t group, int32_t id);
 // The game-data reset's part: empties the table so that the next lookup loads again.
 void reset_bt_text();
 // Installs the lookups where the game data, the units and the skill logic ask for

@@ -50,18 +50,17 @@ const info::mazeinf_t* dungeon_table_entry() {
     return btMaze.find(system->floor_info.record->dungeon_id());
 }
 
-// The run record's cause words of a condition slot (0: 0x24000001, 1: 0x24000007):
-// the first pair of counters, and the third and fifth counters.
+// The run record's cause words of a condition slot (0: 0x24000001, 1: 0x24000007).
 std::array<int32_t, 2> read_cause(const data::dungeon_record_t& record, int32_t slot) {
     if (slot == 0) return record.counters2;
-    return {record.counter3, record.counter5};
+    return {record.second_cause_giver, record.second_cause_party};
 }
 void write_cause(data::dungeon_record_t& record, int32_t slot, int32_t giver, int32_t party) {
     if (slot == 0) {
         record.counters2 = {giver, party};
     } else {
-        record.counter3 = giver;
-        record.counter5 = party;
+        record.second_cause_giver = giver;
+        record.second_cause_party = party;
     }
 }
 

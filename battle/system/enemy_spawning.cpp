@@ -161,7 +161,7 @@ bool decide_mutant(battle_system_t& system, mutant_state_t& state, const info::u
     if (!state.one_try || data::game_data().kill.get().count(race.game_id()) == 0) return false;
     state.one_try = false;
     data::dungeon_section_t& section = data::get_dungeon_section();
-    const int32_t n = section.get().counter5;
+    const int32_t n = section.get().mutant_count;
     const double f = system.floor_info.floor_word;
     const double a = config_table_get_double(108, 6.0);
     const double b = config_table_get_double(107, 12.0);
@@ -172,7 +172,7 @@ bool decide_mutant(battle_system_t& system, mutant_state_t& state, const info::u
     if (!chance_of_run(1.0 / std::pow(v, n + 1))) return false;
     if (btCapture.find(race.game_id()) == nullptr) return false;
     if (state.target != nullptr) ++*state.target;
-    section.modify().counter5 = n + 1;
+    section.modify().mutant_count = n + 1;
     return true;
 }
 

@@ -292,6 +292,9 @@ bool battle_system_t::load_stratum(bool field_flag) {
     floor_info.floor_word = data::get_ivalue(18);
     floor_info.record = find_floorinf(floor_info.floor_id);
     floor_weather = compute_floor_weather(floor_info);
+    // The enemy lottery is the floor's: a new floor fills it again on its first draw
+    // (its engines and draw interval go on).
+    if (enemy_distributer) enemy_distributer->entries.clear();
     mode = static_cast<uint8_t>(floor_kind_of(floor_info.kind_word));
     note_floor_reinforcement(*this);
     const info::floorinf_t* record = floor_info.record;

@@ -39,12 +39,8 @@ int get_input_key_text(lua_State* L) {
     if (n < 1000) {
         if (!services.key_config_text) return push_text(L, {});
         const int32_t device = type == 2 ? 1 : type == 3 ? 2 : 255;
-        const counted_string_t text = services.key_config_text(device, n);
-        if (text.to_std_string().empty()) {
-            lua_pushnil(L);
-            return 1;
-        }
-        return push_text(L, text);
+        // No device names no key: the empty string, which a script can join to others.
+        return push_text(L, services.key_config_text(device, n));
     }
     if (!services.input_key_text) return push_text(L, {});
     if (n < 2000)

@@ -85,10 +85,10 @@ void install_turn_spawn_services() {
     };
 
     logic::periodic_spawn_services_t& spawns = logic::periodic_spawn_services();
-    spawns.next_spawn_turn = [] { return data::get_dungeon_section().get().counter1; };
+    spawns.next_spawn_turn = [] { return data::get_dungeon_section().get().next_spawn_turn; };
     spawns.set_next_spawn_turn = [](int32_t turn) {
-        if (data::get_dungeon_section().get().counter1 != turn)
-            data::get_dungeon_section().modify().counter1 = turn;
+        if (data::get_dungeon_section().get().next_spawn_turn != turn)
+            data::get_dungeon_section().modify().next_spawn_turn = turn;
     };
     spawns.spawn_from_floor_lottery = [](int32_t count, std::shared_ptr<int32_t> token) {
         battle_system_t* system = battle_system();

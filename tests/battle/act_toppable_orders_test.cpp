@@ -258,6 +258,10 @@ TEST(GaugeOrderTest, EachPushesItsCommandsAndReturnsItsPointOrTail) {
         {"neither cue nor speech", [] { return Order<act::se_speak_t>([](auto&) {}); }, {}, true},
         {"the alert down", [] { return Order<act::show_alert_t>([](auto&) {}); }, {"0.2 alert off"}, true},
         {"the loss down", [] { return Order<act::show_loss_t>([](auto&) {}); }, {"0.2 loss off"}, true},
+        {"the loss of a restored battle",
+         [] { return Order<act::show_loss_t>([](auto& o) { o.shown = o.at_once = true; }); },
+         {"0.2 loss on at once"},
+         true},
         {"the darkness", [] { return Order<act::show_dark_t>([](auto&) {}); }, {"0.2 show_dark 0"}, true},
     };
     ExpectCases(cases);

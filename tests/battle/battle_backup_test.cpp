@@ -87,6 +87,9 @@ public:
     }
     void emit_orders(const bt::act::order_list_t& orders) override {
         calls.push_back("orders " + std::to_string(orders.size()));
+        for (const auto& order : orders)
+            if (const auto* loss = dynamic_cast<const bt::act::show_loss_t*>(order.get()))
+                calls.push_back(loss->at_once ? "loss at once" : "loss faded");
     }
 
     std::set<int32_t> marks;
@@ -290,7 +293,8 @@ TEST_F(BattleBackupTest, ARestoredBattleBacksUpAsItWasSaved) {
     auto n = [](int32_t i) { return std::to_string(Id(i)); };
     for (const std::string& call :
          {"actor " + n(1) + " 1", "actor " + n(4) + " 1", "actor " + n(5) + " 1", "actor " + n(6) + " 1",
-          "focus " + n(1), "hug " + n(3) + " " + n(4), std::string("world"), std::string("orders 2")})
+          "focus " + n(1), "hug " + n(3) + " " + n(4), std::string("world"), std::string("orders 2"),
+          std::string("loss at once")})
         EXPECT_NE(std::find(c.begin(), c.end(), call), c.end()) << call;
 }
 

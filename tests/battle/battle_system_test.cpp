@@ -285,8 +285,15 @@ TEST_F(BattleSystemTest, InitialisingRaisesTheMpByOneAndReleaseResetsTheFloorGlo
     EXPECT_FALSE(battle::battle_system()->mp_raised);
     data::set_ivalue(14, 5);
     battle::unit::set_player_mp(2);
+    // The wave schedule of the last battle's turns does not carry into the next one,
+    // except through a restore.
+    data::get_dungeon_section().modify().next_spawn_turn = 40;
+    ASSERT_TRUE(battle::btl_initialize(false, false));
+    EXPECT_EQ(data::get_dungeon_section().get().next_spawn_turn, 40);
+    EXPECT_EQ(data::get_status_section().get().value1, 2);
     ASSERT_TRUE(battle::btl_initialize(true, true));  // the previous battle ends
     EXPECT_EQ(data::get_status_section().get().value1, 3);
+    EXPECT_EQ(data::get_dungeon_section().get().next_spawn_turn, 0);
     EXPECT_TRUE(battle::battle_system()->mp_raised);
     EXPECT_FALSE(battle::battle_system()->floor_start_pending);
 
@@ -531,6 +538,14 @@ TEST_F(BattleSystemTest, TheFloorKindChoosesHowTheFloorIsBuilt) {
             EXPECT_EQ(system->floor->stratum_room_of_cell(stratum::cell_to_grid_no({2 + c.x, 2})), -1);
         }
     }
+    // The enemy lottery of the last floor is emptied for the new one; its engines go on.
+    system->enemy_distributer = std::make_unique<battle::race_distributer_t>(
+        battle::make_race_distributer(system->seed, 1));
+    system->enemy_distributer->entries.push_back({1.0, 7});
+    const uint64_t engine = system->enemy_distributer->engine.x;
+    EXPECT_TRUE(system->load_stratum(false));
+    EXPECT_TRUE(system->enemy_distributer->entries.empty());
+    EXPECT_EQ(system->enemy_distributer->engine.x, engine);
 }
 
 // A floor the build cannot make leaves no floor behind and says why in the log; the

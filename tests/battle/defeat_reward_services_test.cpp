@@ -212,6 +212,16 @@ TEST_F(DefeatRewardServicesTest, TheConditionCausesAreKeptPerSlotInTheRunRecord)
     l.note_condition_cause(0, kBoss, 0);
     EXPECT_EQ(l.condition_cause(0), (std::array<int32_t, 2>{kBoss, 0}));
     EXPECT_EQ(l.condition_cause(1), (std::array<int32_t, 2>{kEnemy, 4}));
+    // The cause and the run's mutant count are kept apart.
+    EXPECT_EQ(data::get_dungeon_section().get().mutant_count, 0);
+    data::get_dungeon_section().modify().mutant_count = 7;
+    EXPECT_EQ(l.condition_cause(1), (std::array<int32_t, 2>{kEnemy, 4}));
+    // And both come back from the saved run.
+    const std::vector<uint8_t> saved = data::get_dungeon_section().stored_bytes();
+    data::get_dungeon_section().modify() = data::dungeon_record_t{};
+    data::get_dungeon_section().assign_bytes(saved.data(), saved.data() + saved.size());
+    EXPECT_EQ(l.condition_cause(1), (std::array<int32_t, 2>{kEnemy, 4}));
+    EXPECT_EQ(data::get_dungeon_section().get().mutant_count, 7);
 }
 
 // Interval 2, waves of 2, at most 3 kind-4 objects: the first due start schedules,

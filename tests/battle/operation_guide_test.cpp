@@ -310,7 +310,9 @@ TEST_F(OperationGuideScript, KeyTextNumbersMapToEntriesAndActions) {
     const std::vector<std::pair<const char*, const char*>> rows = {
         {"_BTL_GetInputKeyText(5, 2, false, false)", "d1e5"},
         {"_BTL_GetInputKeyText(999, 3, true, true)", "d2e999"},
-        {"_BTL_GetInputKeyText(5, 1, false, false)", "nil"},  // no device: an empty name
+        // No device: an empty name, still a string.
+        {"type(_BTL_GetInputKeyText(5, 1, false, false))", "string"},
+        {"_BTL_GetInputKeyText(5, 1, false, false) .. '|'", "|"},
         {"_BTL_GetInputKeyText(1000, 3, true, true)", "358/3/0/1"},
         {"_BTL_GetInputKeyText(1002, 2, false, false)", "360/2/2/0"},
         {"_BTL_GetInputKeyText(1999, 2, true, false)", "1357/2/0/0"},

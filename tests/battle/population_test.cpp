@@ -55,6 +55,8 @@ using stratum::cell_t;
 
 constexpr int32_t kPlayer = 400, kEnemy = 500, kValet = 600, kValet2 = 601, kBoss = 502, kMutant = 503;
 constexpr int32_t kValet3 = 602, kDoom = 0x24000131;
+// A unit that takes cover, and the floor object that gives it.
+constexpr int32_t kCovered = 505, kCover = 1014;
 constexpr int32_t kStopA = 0x3F3, kStopB = 0x3F4, kSword = 0x07000001;
 constexpr int32_t kLooper = 504, kTrap = 0x01000010, kExit = 0x01000011, kFloor = 0x100, kItem = 0x06000001;
 // A player whose record speaks (byte 70 bit 0x20); the floor-entry blessing and its condition.
@@ -81,7 +83,9 @@ public:
     void add_valet_cockpit(const bt::valet_panel_t&) override { calls.push_back("cockpit"); }
     void set_footer(int32_t, const std::string&) override { calls.push_back("footer"); }
     void set_actor_visible(int32_t, bool shown) override { calls.push_back(shown ? "visible" : "invisible"); }
-    void refresh_visibility(int32_t, bool) override { calls.push_back("visibility"); }
+    void change_aura(int32_t, int32_t kind, bool on, float) override {
+        calls.push_back("aura " + std::to_string(kind) + (on ? " on" : " off"));
+    }
     void set_focus(int32_t) override { calls.push_back("focus"); }
     void erase_actor(int32_t) override { calls.push_back("erase"); }
     void log(const std::string& text, uint64_t) override { calls.push_back("log " + text); }
@@ -165,6 +169,7 @@ protected:
                     BattleUnitRecord(kBoss, {90, 9, 9, 9}, 0, 2),
                     BattleUnitRecord(kMutant, {60, 9, 9, 9}, 0, 1, 0x02),
                     BattleUnitRecord(kLooper, {60, 9, 9, 9}, 0, 1, 0x02), TrapRecord(kTrap, 1),
+                    BattleUnitRecord(kCovered, {60, 9, 9, 9}), TrapRecord(kCover, 1),
                     TrapRecord(kExit, 2), TrapRecord(kStopA, 1), TrapRecord(kStopB, 1),
                     TrapRecord(kFixedStop, 1), TrapRecord(kGatedStop, 1),
                     BattleUnitRecord(kVoiced, {30, 5, 5, 5}, 0x00200000),
@@ -172,11 +177,11 @@ protected:
         Table("btDropped", 32, {EveryFloor(kFixedStop), EveryFloor(kGatedStop)});
         Table("btSkill", 88, {battle_testing::SkillRecord(kBlessing, 0), Blessing()});
         Table("btCondition", 54, {battle_testing::ConditionRecord({kBlessed})});
-        Table(
-            "btPassive", 48,
-            {battle_testing::Passive(kMutant, 49, {kEnemy}), battle_testing::Passive(kLooper, 49, {kLooper}),
-             battle_testing::Passive(kBlessed, 200), battle_testing::Passive(kBlessed, 32, {kBlessed}),
-             battle_testing::Passive(kDoom, 131), battle_testing::Passive(kAuraPassive, 79)});
+        Table("btPassive", 48,
+              {battle_testing::Passive(kMutant, 49, {kEnemy}), battle_testing::Passive(kLooper, 49, {kLooper}),
+               battle_testing::Passive(kBlessed, 200), battle_testing::Passive(kCovered, 79),
+               battle_testing::Passive(kBlessed, 32, {kBlessed}), battle_testing::Passive(kDoom, 131),
+               battle_testing::Passive(kAuraPassive, 79)});
         Table("btFloor", 168,
               {RaceRow({{0, kEnemy}, {1, kBoss}}),
                Floor(kFloor, 7, {{0, 3.0f}, {1, 1.0f}}, {{bt::kInitialEnemiesOffset, {3, 3}}})});
@@ -785,7 +790,62 @@ TEST_F(PopulationTest, ActorKindsFollowTheObjectsSideAndSize) {
     bs->init_token.reset();
     recorder->calls.clear();
     ASSERT_TRUE(bt::add_companion(*bs, kValet2));
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2", "visibility"}));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2"}));
+}
+
+// An object that enters the floor once the battle runs is seen as the player's scope
+// sees the floor: from a corridor only what lies within sight shows; in a room all.
+TEST_F(PopulationTest, ANewObjectOutOfTheCorridorsSightIsHiddenAtOnce) {
+    ASSERT_TRUE(PlacePlayer({1, 4}));  // the corridor; sight 2
+    struct Case {
+        const char* what;
+        cell_t cell;
+        bool hidden;
+    } cases[] = {{"within sight", {2, 3}, false}, {"far off", {13, 2}, true}};
+    for (const Case& c : cases) {
+        recorder->calls.clear();
+        bt::enemy_options_t options;
+        options.record = UnitInfo(kEnemy);
+        options.cell = c.cell;
+        const auto enemy = bt::spawn_enemy(*bs, options);
+        ASSERT_TRUE(enemy) << c.what;
+        EXPECT_EQ(enemy->attachment != nullptr, c.hidden) << c.what;
+        EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "hide"), c.hidden ? 1 : 0)
+            << c.what;
+    }
+    const auto trap = bt::add_floor_object(*bs, *UnitInfo(kTrap), {14, 1}, 0, 1);
+    ASSERT_TRUE(trap);
+    EXPECT_NE(trap->attachment, nullptr);
+    // From a room every object shows.
+    bt::btl_release();
+    Start();
+    ASSERT_TRUE(PlacePlayer({2, 2}));
+    bt::enemy_options_t far;
+    far.record = UnitInfo(kEnemy);
+    far.cell = {13, 2};
+    const auto seen = bt::spawn_enemy(*bs, far);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->attachment, nullptr);
+}
+
+// A new unit standing on cover, with the passive that takes it, shows the cover's aura.
+TEST_F(PopulationTest, ANewUnitOnCoverShowsItsAura) {
+    ASSERT_TRUE(PlacePlayer({2, 2}));
+    ASSERT_TRUE(bt::add_floor_object(*bs, *UnitInfo(kCover), {12, 2}, 0, 1));
+    for (const int32_t race : {kEnemy, kCovered}) {
+        recorder->calls.clear();
+        bt::enemy_options_t options;
+        options.record = UnitInfo(race);
+        options.cell = {12, 2};
+        ASSERT_TRUE(bt::spawn_enemy(*bs, options));
+        EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "aura 2 on"),
+                  race == kCovered ? 1 : 0)
+            << race;
+        bt::btl_release();
+        Start();
+        ASSERT_TRUE(PlacePlayer({2, 2}));
+        ASSERT_TRUE(bt::add_floor_object(*bs, *UnitInfo(kCover), {12, 2}, 0, 1));
+    }
 }
 
 // ---- the party after the set-up ----
@@ -1000,7 +1060,7 @@ TEST_F(PopulationTest, ASummonedCompanionFacesAsThePlayerAndWaitsForItsSummon) {
     EXPECT_EQ(summoned->dir(), player->dir());
     EXPECT_EQ(summoned->spare, 0x10000077);
     EXPECT_NE(held, nullptr);
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2", "visibility", "hide"}));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2", "hide"}));
 
     recorder->calls.clear();
     bt::add_companion_options_t options;
@@ -1008,7 +1068,7 @@ TEST_F(PopulationTest, ASummonedCompanionFacesAsThePlayerAndWaitsForItsSummon) {
     const bt::added_companion_t joined = bt::add_companion(*bs, kValet2, options);
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->dir(), (player->dir() + 2) % 8);
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2", "visibility", "cockpit"}));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2", "cockpit"}));
 }
 
 // An enemy called in behind a chain is hidden at once; once the battle runs it

@@ -127,7 +127,9 @@ public:
         return cmd("speak " + U(entries ? static_cast<int32_t>(entries->size()) : -1));
     }
     node_ptr show_alert(bool on, bool) const override { return cmd(on ? "alert on" : "alert off"); }
-    node_ptr show_loss(bool on, bool) const override { return cmd(on ? "loss on" : "loss off"); }
+    node_ptr show_loss(bool on, bool at_once) const override {
+        return cmd(std::string(on ? "loss on" : "loss off") + (at_once ? " at once" : ""));
+    }
     node_ptr the_world(std::function<void(std::shared_ptr<const void>)> callback) const override {
         auto node = std::static_pointer_cast<fake_command_t>(cmd("the_world"));
         node->on_run = [this, callback] { callback(world_token); };

@@ -116,6 +116,7 @@ TEST_F(LowerNotesTest, AnObjectsVariantsBecomeChainedLinesFollowedByAPause) {
         {
             tagged_writer_t a = g.open_child_array();
             a.put_string("one <trap>");
+            a.put_null();  // an empty variant is counted and writes no line
             a.put_string("two");
             a.put_string("three");
         }
@@ -123,7 +124,7 @@ TEST_F(LowerNotesTest, AnObjectsVariantsBecomeChainedLinesFollowedByAPause) {
         g.put_string("other kinds");
     }
     WriteBtText(root.close_scope());
-    EXPECT_EQ(battle::bt_variant_count(146), 3);
+    EXPECT_EQ(battle::bt_variant_count(146), 4);
     EXPECT_EQ(battle::bt_variant_count(145), 1);
     EXPECT_EQ(battle::bt_variant_count(147), 0);
 

@@ -22,6 +22,7 @@
 #include "battle/unit/create.h"
 #include "battle/unit/hidden.h"
 #include "data/game_data.h"
+#include "data/run_state.h"
 #include "engine/core.h"
 #include "engine/process.h"
 #include "graphics/di_application.h"
@@ -779,25 +780,33 @@ TEST_F(ScreenMainTest, TheArrivalVoiceSpeaksOncePerBattleOfKindThree) {
     screen_services().play_random_voice = [&](const std::vector<std::array<int32_t, 3>>& v) {
         played.push_back(v);
     };
-    auto& state = battle::arrival_voice_state();
     // The player's own voice was asked for; the player here has no arrival lines.
-    state = {0x25000007, true};
+    {
+        data::dungeon_record_t& run = data::get_dungeon_section().modify();
+        run.last_voiced_battle = 0x25000007;
+        run.arrival_voice_pending = true;
+    }
     bs->floor_info.kind_word = 0x00030000u;
     bs->floor_info.floor_id = 0x25000007;  // already voiced: the request is served instead
     Step(1.0);
     EXPECT_TRUE(main->ready);
-    EXPECT_FALSE(state.pending);
-    EXPECT_EQ(state.last_voiced_id, 0x25000007);
+    EXPECT_FALSE(data::get_dungeon_section().get().arrival_voice_pending);
+    EXPECT_EQ(data::get_dungeon_section().get().last_voiced_battle, 0x25000007);
 
-    // A new battle of kind 3 remembers its id even when nobody speaks.
+    // A new battle of kind 3 remembers its id even when nobody speaks, and the game's
+    // saved run keeps it.
     main->suicide();
     main = battle::make_main(*bs);
     bs->main = main;
     bs->floor_info.floor_id = 0x25000008;
     Step(2.0);
-    EXPECT_EQ(state.last_voiced_id, 0x25000008);
+    EXPECT_EQ(data::get_dungeon_section().get().last_voiced_battle, 0x25000008);
     EXPECT_TRUE(played.empty());
-    state = {};
+    const std::vector<uint8_t> saved = data::get_dungeon_section().stored_bytes();
+    data::get_dungeon_section().modify().last_voiced_battle = 0;
+    data::get_dungeon_section().assign_bytes(saved.data(), saved.data() + saved.size());
+    EXPECT_EQ(data::get_dungeon_section().get().last_voiced_battle, 0x25000008);
+    data::get_dungeon_section().modify().last_voiced_battle = 0;
 }
 
 }  // namespace screen_main_test

@@ -292,7 +292,7 @@ TEST_F(SummonVariantsTest, RingSummonRefillsItsRingAndMarksTheRun) {
         EXPECT_EQ(made->get_ai()->turn_done(), 0);  // they may act at once
     }
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{114});
-    EXPECT_EQ(data::get_dungeon_section().get().counters4[1], 1);
+    EXPECT_EQ(data::get_dungeon_section().get().ring_summon_runs, 1);
     EXPECT_FALSE(data::get_dungeon_section().get().flag2);
 
     // Floor kinds without a record: the race lottery serves instead.
@@ -357,7 +357,7 @@ TEST_F(SummonVariantsTest, RingSummonIsWantedOncePerRunWhenHurtOrAfterARecall) {
         enemy->set_hp(c.hp, false);
         data::dungeon_record_t& run = data::get_dungeon_section().modify();
         run.flag2 = c.pending;
-        run.counters4[1] = c.runs;
+        run.ring_summon_runs = c.runs;
         battle::summon_forbidden = c.forbidden;
         EXPECT_EQ(actions::y_summon_wanted(*enemy, middle_only), c.wanted) << c.hp;
         EXPECT_EQ(actions::y_summon_usability(*enemy, *player, middle_only, 0), c.wanted ? 0 : 2);
