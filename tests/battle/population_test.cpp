@@ -92,9 +92,6 @@ public:
     void set_conditions(int32_t, const std::vector<int32_t>&, const std::vector<int32_t>&) override {
         calls.push_back("conditions");
     }
-    void change_aura(int32_t, int32_t kind, bool on, float) override {
-        calls.push_back("aura " + std::to_string(kind) + (on ? " on" : " off"));
-    }
     void set_miasma(int32_t stage, bool restoring) override {
         calls.push_back("miasma " + std::to_string(stage) + (restoring ? " restoring" : ""));
     }
