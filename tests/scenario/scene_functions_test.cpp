@@ -10,6 +10,7 @@
 #include "battle/actors/camera.h"
 #include "effects/runtime/effect.h"
 #include "engine/script/game_variables.h"
+#include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/shell_services.h"
 #include "olib/time_utils.h"
@@ -212,6 +213,24 @@ TEST_F(FunctionsTest, SkipStepsTheFiguresReactions) {
     EXPECT_DOUBLE_EQ(calls[0].step, 0.5);
     EXPECT_FALSE(calls[0].active || calls[0].pressed);
     hooks = saved;
+}
+
+// After `_skip` the device holds the transforms the graphics layer keeps, whatever
+// the process run ahead left on it.
+TEST_F(FunctionsTest, SkipPutsTheKeptTransformsBack) {
+    d3d::Device* device = D3DDevice();
+    ASSERT_NE(device, nullptr);
+    const uint32_t states[] = {d3d::ts::kProjection, d3d::ts::kView, d3d::ts::kWorld};
+    d3d::Matrix moved = d3d::Matrix::Identity();
+    moved.m[3][0] = 5.0f;
+    for (const uint32_t state : states) device->SetTransform(state, moved);
+    ASSERT_EQ(Run("_skip(0.1)"), "");
+    const d3d::Matrix* kept[] = {&g_d3d_app->projection, &g_d3d_app->view, &g_d3d_app->world};
+    for (int i = 0; i < 3; ++i) {
+        d3d::Matrix now = moved;
+        device->GetTransform(states[i], &now);
+        EXPECT_TRUE(now == *kept[i]) << states[i];
+    }
 }
 
 TEST_F(FunctionsTest, MusicCommandsKeepTheMusicNumber) {

@@ -12,6 +12,7 @@
 #include "battle/system/script_api.h"
 #include "graphics/shell_services.h"
 #include "platform/d3d/counters.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/layer_commands.h"
@@ -231,6 +232,40 @@ TEST_F(StandTest, ScriptFiguresLoadFromTheirFolderAndAreMarkedSeen) {
     lua_close(L);
     quenlow::battle::clear_script_functions();
     sc::InstallTitleServices(nullptr);
+}
+
+// `_wait` given a figure's layer answers what its program holds, as for pictures and
+// sprites; a new speaker (`_name`) and a movie take the face beside the message away.
+TEST_F(StandTest, AScriptWaitAsksAFigureAndANewSpeakerTakesTheFaceAway) {
+    quenlow::battle::add_script_functions(sc::SceneScriptFunctions());
+    lua_State* L = luaL_newstate();
+    OpenScriptApi(L);
+    const auto number = [L](const char* expression) {
+        EXPECT_EQ(luaL_dostring(L, (std::string("return ") + expression).c_str()), 0) << expression;
+        const double v = lua_tonumber(L, -1);
+        lua_settop(L, 0);
+        return v;
+    };
+    ASSERT_NE(sc::CreateL2DLayer("fig", sc::kLayerL2D, "hero\\hero", 1), nullptr);
+    CL2DModel* model = sc::FindLayerModel("fig");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(number("_wait('fig', 0, false)"), 1.0) << "nothing pending";
+    model->program.emplace_back(sc::kActionFade, 0.0f, 0.0f, 1.0, 0);
+    model->program.back().state = sc::kActionActive;
+    EXPECT_EQ(number("_wait('fig', 0, false)"), 2.0) << "a fade pending";
+    EXPECT_EQ(number("_wait('nobody', 0, false)"), 0.0);
+
+    const int window = sc::CurrentWindowIndex();
+    sc::SetFace("hero");
+    ASSERT_TRUE(sc::FaceShown(window));
+    ASSERT_EQ(luaL_dostring(L, "_name('Aya')"), 0);
+    EXPECT_FALSE(sc::FaceShown(window)) << "a new speaker";
+    sc::SetFace("hero");
+    ASSERT_TRUE(sc::FaceShown(window));
+    EXPECT_FALSE(sc::PlayMovie("opening"));
+    EXPECT_FALSE(sc::FaceShown(window)) << "a movie";
+    lua_close(L);
+    quenlow::battle::clear_script_functions();
 }
 
 TEST_F(StandTest, PictureOfACrossFadeHalfWay) {
