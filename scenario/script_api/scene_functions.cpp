@@ -203,6 +203,7 @@ int Capture(lua_State* state) {
     CaptureLayer(layer.empty() ? nullptr : layer.c_str(), source.empty() ? nullptr : source.c_str(),
                  static_cast<float>(Number(state, 4)), priority < 0 ? 1 : priority);
     CurrentLayerName() = layer.empty() ? "BG" : layer;
+    if (const double hold = Number(state, 5); hold > 0.0) PeriodicCapture() = {CurrentLayerName(), hold, 0.0};
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "scenario/layers/scene_draw.h"
 #include "scenario/process/script_process.h"
 #include "scenario/scene_services.h"
+#include "tests/graphics/golden.h"
 #include "tests/scenario/message_fixture.h"
 
 namespace scene_functions_test {
@@ -362,6 +363,40 @@ TEST_F(FunctionsTest, APatchDrawsIntoTheCurrentPicture) {
     EXPECT_EQ(At(image, 5, 5) & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ(At(image, 1, 1) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(At(image, 9, 9) & 0xFFFFFFu, 0x0000FFu);
+}
+
+}  // namespace scene_functions_test
+
+namespace scene_functions_test {
+
+// `_capture` with a hold keeps its layer fresh: each time the layer steps add up to the
+// hold, the scene's draw copies the screen into it again; before that the layer keeps
+// its old picture, and once the layer is gone nothing is copied any more.
+TEST_F(FunctionsTest, AHeldCaptureIsCopiedAgainEachHold) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFFFF0000u, -1, -1.0f, -1.0f), S_OK);
+    ASSERT_EQ(Run("_capture('snap', '', 150, 0.5, 0.5)"), "");
+    EXPECT_EQ(sc::CurrentLayerName(), "snap");
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF0000FFu, -1, -1.0f, -1.0f), S_OK);  // a blue "BG" now
+    sc::CScriptProcess process;
+    // Inside the half-size capture near its left edge: the copy's left edge shows what
+    // lies around the capture.
+    auto edge = [&] { return At(BackBuffer(), 125, 135) & 0xFFFFFFu; };
+    sc::StepSceneLayers(0.3);
+    process.Draw();
+    EXPECT_EQ(edge(), 0xFF0000u) << "not yet";
+    sc::StepSceneLayers(0.3);
+    process.Draw();  // copies after drawing
+    process.Draw();
+    const d3d::ArgbImage copied = BackBuffer();
+    EXPECT_EQ(At(copied, 125, 135) & 0xFFFFFFu, 0x0000FFu) << "copied again";
+    EXPECT_EQ(At(copied, 240, 135) & 0xFFFFFFu, 0xFF0000u) << "its middle still the old red";
+    EXPECT_NEAR(sc::PeriodicCapture().elapsed, 0.1, 1e-9) << "whole holds taken off";
+    EXPECT_TRUE(graphics_test::MatchesGolden(copied, "held_capture_copied.png", 4, 8));
+    sc::RemoveLayers("snap");
+    process.Draw();
+    EXPECT_EQ(sc::PeriodicCapture().period, 0.0) << "its layer gone";
+    ASSERT_EQ(Run("_capture('', '', -1, 1, 0)"), "");
+    EXPECT_EQ(sc::PeriodicCapture().period, 0.0) << "no hold";
 }
 
 }  // namespace scene_functions_test
