@@ -268,6 +268,37 @@ TEST_F(StandTest, AScriptWaitAsksAFigureAndANewSpeakerTakesTheFaceAway) {
     quenlow::battle::clear_script_functions();
 }
 
+// `_l2d_stand` with a fade longer than a frame asks the frame loop for two frames that
+// start with a fresh clock; a shorter one, or one while skipping, asks for none.
+TEST_F(StandTest, AFiguresFadeAsksForFramesWithAFreshClock) {
+    class Shell : public quenlow::app::shell_services_i {
+    public:
+        bool IsMainWindowActive() const override { return true; }
+        bool IsMainWindow(void*) const override { return true; }
+        void PostMainWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
+        void SetCursorKind(int32_t) override {}
+        void GetClientCursor(float* x, float* y, bool* inside) const override { *x = *y = 0, *inside = false; }
+        void RaiseForcedFrames(int32_t count) override { asked.push_back(count); }
+        std::vector<int32_t> asked;
+    } shell;
+    quenlow::app::shell_services = &shell;
+    WriteHero("s_hero");
+    quenlow::battle::add_script_functions(sc::StandScriptFunctions());
+    lua_State* L = luaL_newstate();
+    OpenScriptApi(L);
+    ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 4, 0.02, 0)"), 0);
+    EXPECT_TRUE(shell.asked.empty()) << "within a frame";
+    ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 5, 0.5, 0)"), 0);
+    EXPECT_EQ(shell.asked, std::vector<int32_t>{2});
+    quenlow::app::skip_mode = 1;
+    ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 4, 0.5, 0)"), 0);
+    quenlow::app::skip_mode = 0;
+    EXPECT_EQ(shell.asked.size(), 1u) << "no fade while skipping";
+    lua_close(L);
+    quenlow::battle::clear_script_functions();
+    quenlow::app::shell_services = nullptr;
+}
+
 TEST_F(StandTest, PictureOfACrossFadeHalfWay) {
     ASSERT_EQ(sc::ShowPicture("", "", 0xFF404040u, -1, 64.0f, 48.0f), S_OK);
     ASSERT_NE(sc::ShowStand("s_a01b", 4, 0.0, 0), nullptr);
