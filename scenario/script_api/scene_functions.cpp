@@ -108,7 +108,13 @@ int Font(lua_State* state) {
     desc.offsetRatio = GetFontAdjust(desc.lf.lfFaceName, true);
     desc.lf.lfQuality = desc.lf.lfWeight != user.lf.lfWeight || (user.lf.lfQuality & 3) != 0 ? 3 : 4;
     w.text_desc = desc;
-    w.use_default_desc = w.use_default_desc && desc.lf.lfHeight == BaseTextHeight();
+    // The window goes on following the player's font setting only while the script asks
+    // for the plain default; a size or style of its own keeps the description given.
+    const FontDesc standard = DefaultMessageFontDesc();
+    w.use_default_desc = w.use_default_desc && desc.lf.lfHeight == standard.lf.lfHeight &&
+                         desc.lf.lfWeight == standard.lf.lfWeight && desc.lf.lfItalic == standard.lf.lfItalic &&
+                         desc.lf.lfUnderline == standard.lf.lfUnderline &&
+                         desc.lf.lfStrikeOut == standard.lf.lfStrikeOut;
     w.text_colour = Rgb(script_int(state, 7), script_int(state, 8), script_int(state, 9));
     // The page's next text uses the new font.
     w.font.reset();

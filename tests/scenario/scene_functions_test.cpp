@@ -264,6 +264,33 @@ TEST_F(FunctionsTest, BoundedFieldsAreCutOnACharacter) {
     sc::L2DReactions().clear();
 }
 
+// `_font` without a face keeps the weight and the styles it is given: the window's
+// text takes them; only the plain default goes on following the player's setting.
+TEST_F(FunctionsTest, AFontWithoutAFaceKeepsItsWeightAndStyles) {
+    struct case_t {
+        const char* call;
+        int32_t weight;
+        uint8_t italic, underline, strike;
+        bool follows_setting;
+    };
+    const int32_t plain = sc::DefaultMessageFontDesc().lf.lfWeight;
+    const case_t cases[] = {
+        {"_font(1, 700, false, false, false, '', 255, 255, 255)", 700, 0, 0, 0, false},
+        {"_font(1, -1, true, false, false, '', 255, 255, 255)", plain, 1, 0, 0, false},
+        {"_font(1, -1, false, true, true, '', 255, 255, 255)", plain, 0, 1, 1, false},
+        {"_font(1, -1, false, false, false, '', 255, 255, 255)", plain, 0, 0, 0, true},
+    };
+    for (const case_t& c : cases) {
+        ASSERT_EQ(Run(c.call), "");
+        const FontDesc desc = sc::WindowTextDesc(sc::CurrentWindow());
+        EXPECT_EQ(desc.lf.lfWeight, c.weight) << c.call;
+        EXPECT_EQ(desc.lf.lfItalic, c.italic) << c.call;
+        EXPECT_EQ(desc.lf.lfUnderline, c.underline) << c.call;
+        EXPECT_EQ(desc.lf.lfStrikeOut, c.strike) << c.call;
+        EXPECT_EQ(sc::CurrentWindow().use_default_desc, c.follows_setting) << c.call;
+    }
+}
+
 TEST_F(FunctionsTest, FontsMatchAndTheCacheKeepsFour) {
     FontDesc window = sc::DefaultMessageFontDesc();
     FontDesc zero = window;
