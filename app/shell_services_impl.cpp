@@ -1,6 +1,8 @@
 // The shell's answers to the engine core (shell_services.h).
 #include "app/shell_services_impl.h"
 
+#include <algorithm>
+
 #include "app/cursor.h"
 #include "app/frame.h"
 #include "app/input_link.h"
@@ -51,6 +53,7 @@ public:
     void UnregisterToplevelDraw(void (*callback)(void*), void* user) override {
         app::UnregisterToplevelDraw(callback, user);
     }
+    void RaiseForcedFrames(int32_t count) override { g_shell.forcedFrames = std::max(g_shell.forcedFrames, count); }
 };
 
 shell_services_t& Services() {

@@ -67,6 +67,10 @@ public:
     virtual void RegisterToplevelDraw(int32_t /*priority*/, void (* /*callback*/)(void* user),
                                       void* /*user*/) {}
     virtual void UnregisterToplevelDraw(void (* /*callback*/)(void* user), void* /*user*/) {}
+    // The frame loop's coming frames start with a fresh clock, at least `count` of them
+    // (a figure's fade then starts from its first frame, not from the time its loading
+    // took).
+    virtual void RaiseForcedFrames(int32_t /*count*/) {}
 };
 
 inline shell_services_i* shell_services = nullptr;

@@ -237,6 +237,19 @@ int ClearLinkFunction(lua_State*) {
     return 0;
 }
 
+// _haslink(name): a link of that name (case ignored), or with no name any link.
+int HasLinkFunction(lua_State* state) {
+    const char* name = lua_tostring(state, 1);
+    bool found = false;
+    for (const link_t& link : Links().links)
+        if (!name || !*name || script::equal_ignoring_case(link.name, name)) {
+            found = true;
+            break;
+        }
+    lua_pushboolean(state, found ? 1 : 0);
+    return 1;
+}
+
 }  // namespace scene_links_local
 
 using namespace scene_links_local;
@@ -444,6 +457,7 @@ const luaL_Reg* LinkScriptFunctions() {
     static const luaL_Reg functions[] = {{"_setlink", SetLinkFunction},
                                          {"_startlink", StartLinkFunction},
                                          {"_clearlink", ClearLinkFunction},
+                                         {"_haslink", HasLinkFunction},
                                          {nullptr, nullptr}};
     return functions;
 }

@@ -5,6 +5,7 @@
 #include "battle/system/script_api.h"
 #include "engine/script/script_name.h"
 #include "graphics/image_cache.h"
+#include "graphics/shell_services.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/scene_draw.h"
@@ -163,6 +164,8 @@ int L2DStand(lua_State* state) {
         return 0;
     }
     ShowL2DStand(name.c_str(), code, t, battle::script_int(state, 4));
+    // Loading a figure takes time: its fade starts with the frames after it.
+    if (t > 1.0 / 30.0 && app::shell_services) app::shell_services->RaiseForcedFrames(2);
     if (!name.empty()) CurrentLayerName() = name;
     return 0;
 }

@@ -13,7 +13,8 @@
 -- answer is "Result" at the next step. A replay reads the pages and asks nothing.
 -- _stand(name, place, seconds, ease) shows bmp/stand/<name> at a stage place (4 left,
 -- 5 right; an empty name with place 1 clears them), _face(name) bmp/face/<name>
--- beside the message ("*" removes it), _l2d_stand the same for an animated figure
+-- beside the message ("*" removes it, and so does a new _name: the face comes after
+-- the name), _l2d_stand the same for an animated figure
 -- (model/<name>/<name>.model3.json); _l2d_motion starts a motion group, _l2d_eyes
 -- makes the figure look at the cursor and _l2d_touch answers a click on an area.
 -- EFFTEST_Create(field, character) makes the developer's 3D field scene below the
@@ -98,19 +99,20 @@ function opening_step(replay)
     -- figure on the right (model/s_ruri) that breathes, blinks, follows the cursor
     -- and answers a click on her head or body with a nod and a line.
     _stand("s_aya", 4, 0, 0)
-    _face("aya")
     _l2d_stand("s_ruri", 5, 0, 0)
     _l2d_motion("Idle", "s_ruri", 2)
     _l2d_eyes(true, "s_ruri")
     _l2d_touch("Head", "Tap", "Mi_0001", "s_ruri")
     _l2d_touch("Body", "Tap", "Mi_0001", "s_ruri")
     _name("Aya")
+    _face("aya")
     _playvoice("La_0001", false)
     _text("The moon is up, and [ffd080]the cave[] lies open below.")
     _text("Whatever took the village lanterns went down there.")
     _page(1, 0, true)
   elseif step == 3 then
     _name("Aya")
+    _face("aya")
     _playvoice("La_0002", false)
     _text("Ruri, stay close behind me.")
     _text("We go down together, and we come back together.")

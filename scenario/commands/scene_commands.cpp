@@ -24,6 +24,7 @@
 #include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_layout.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/text_variables.h"
@@ -412,7 +413,7 @@ void ClearBackgroundVoices() {
 }
 
 bool PlayMovie(const char*) {
-    CurrentWindow().face_shown = false;
+    SetFacePicture(nullptr, false);
     RemoveLayers(nullptr);
     return false;
 }

@@ -396,6 +396,19 @@ HRESULT CopyBackBufferToLayer(D3DPlane* plane) {
     return device->StretchRect(back.get(), nullptr, target.get(), nullptr, d3d::filter::kLinear);
 }
 
+void RunPeriodicCapture() {
+    periodic_capture_t& capture = PeriodicCapture();
+    if (!(capture.period > 0.0)) return;
+    CLayer* plane = FindLayerPlane(capture.layer.c_str());
+    if (!plane) {
+        capture.period = 0.0;
+        return;
+    }
+    if (capture.elapsed < capture.period) return;
+    capture.elapsed -= std::floor(capture.elapsed / capture.period) * capture.period;
+    CopyBackBufferToLayer(plane);
+}
+
 int32_t FadeScreen(double seconds) {
     DrawScene(1.0f);
     if (d3d::Failed(CaptureLayer("FADE", nullptr, 1.0f, 0))) return 0;

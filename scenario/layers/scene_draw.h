@@ -35,6 +35,9 @@ uint32_t& SceneBackgroundColour();
 void DrawScene(float scale);
 // Stretches the back buffer into the plane's texture.
 HRESULT CopyBackBufferToLayer(D3DPlane* plane);
+// The periodic capture's turn, after the scene is drawn: once its time has come the
+// back buffer goes into its layer; a layer gone ends it.
+void RunPeriodicCapture();
 // The scene captured into a layer "FADE" on top that fades out over `seconds` and
 // ends: 1, or 0 when the capture failed.
 int32_t FadeScreen(double seconds);

@@ -445,6 +445,12 @@ void StepSceneLayers(double step) {
     }
     SyncLive2DView();
     UpdateAllModels(step);
+    if (PeriodicCapture().period > 0.0) PeriodicCapture().elapsed += step;
+}
+
+periodic_capture_t& PeriodicCapture() {
+    static periodic_capture_t capture;
+    return capture;
 }
 
 }  // namespace quenlow::scenario

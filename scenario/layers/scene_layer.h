@@ -152,4 +152,14 @@ void StepSceneLayers(double step);
 void SetRealTimeStepping(bool on);
 bool RealTimeStepping();
 
+// A capture kept fresh: the back buffer is copied into the layer again each time the
+// layer steps have added up `period` seconds, for as long as the layer lives (the
+// scene's draw makes the copy, scene_draw.h).
+struct periodic_capture_t {
+    std::string layer;
+    double period = 0.0;  // above 0 while it runs
+    double elapsed = 0.0;
+};
+periodic_capture_t& PeriodicCapture();
+
 }  // namespace quenlow::scenario

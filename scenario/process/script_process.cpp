@@ -486,6 +486,7 @@ int32_t CScriptProcess::Update(double step) {
 int32_t CScriptProcess::Draw() {
     D3D_SetRenderTarget(nullptr);
     DrawScene(1.0f);
+    RunPeriodicCapture();
     GetBacklog().Draw();
     UpdateButtonEnables();
     UpdateModeMark();

@@ -20,6 +20,7 @@
 #include "olib/time_utils.h"
 #include "platform/os/text.h"
 #include "scenario/commands/scene_commands.h"
+#include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/layers/scene_layer.h"
@@ -32,6 +33,7 @@
 #include "scenario/script_api/script_api.h"
 #include "scenario/script_api/title_services.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/text_variables.h"
 
@@ -106,7 +108,13 @@ int Font(lua_State* state) {
     desc.offsetRatio = GetFontAdjust(desc.lf.lfFaceName, true);
     desc.lf.lfQuality = desc.lf.lfWeight != user.lf.lfWeight || (user.lf.lfQuality & 3) != 0 ? 3 : 4;
     w.text_desc = desc;
-    w.use_default_desc = w.use_default_desc && desc.lf.lfHeight == BaseTextHeight();
+    // The window goes on following the player's font setting only while the script asks
+    // for the plain default; a size or style of its own keeps the description given.
+    const FontDesc standard = DefaultMessageFontDesc();
+    w.use_default_desc = w.use_default_desc && desc.lf.lfHeight == standard.lf.lfHeight &&
+                         desc.lf.lfWeight == standard.lf.lfWeight && desc.lf.lfItalic == standard.lf.lfItalic &&
+                         desc.lf.lfUnderline == standard.lf.lfUnderline &&
+                         desc.lf.lfStrikeOut == standard.lf.lfStrikeOut;
     w.text_colour = Rgb(script_int(state, 7), script_int(state, 8), script_int(state, 9));
     // The page's next text uses the new font.
     w.font.reset();
@@ -129,7 +137,8 @@ int Name(lua_State* state) {
     else
         w.speaker_name = CutOnCharacter(name, 255);
     w.name_width = -1;
-    w.face_shown = false;
+    // A new speaker takes the face away.
+    SetFacePicture(nullptr, false);
     return 0;
 }
 
@@ -200,6 +209,7 @@ int Capture(lua_State* state) {
     CaptureLayer(layer.empty() ? nullptr : layer.c_str(), source.empty() ? nullptr : source.c_str(),
                  static_cast<float>(Number(state, 4)), priority < 0 ? 1 : priority);
     CurrentLayerName() = layer.empty() ? "BG" : layer;
+    if (const double hold = Number(state, 5); hold > 0.0) PeriodicCapture() = {CurrentLayerName(), hold, 0.0};
     return 0;
 }
 
@@ -241,6 +251,13 @@ int Skip(lua_State* state) {
         if (app::shell_services) app::shell_services->GetClientCursor(&fx, &fy, &inside);
         hooks.figure_reactions(seconds, fx, fy, false, false);
     }
+    // The process run ahead may have left its camera on the device; the scene goes on
+    // with the transforms the graphics layer keeps.
+    if (d3d::Device* device = D3DDevice()) {
+        device->SetTransform(d3d::ts::kProjection, g_d3d_app->projection);
+        device->SetTransform(d3d::ts::kView, g_d3d_app->view);
+        device->SetTransform(d3d::ts::kWorld, g_d3d_app->world);
+    }
     StepSceneLayers(seconds);
     return 0;
 }
@@ -270,6 +287,8 @@ int Wait(lua_State* state) {
         program = &plane->program;
     else if (CSprite* sprite = FindLayerSprite(name.c_str()))
         program = &sprite->program;
+    else if (CL2DModel* model = FindLayerModel(name.c_str()))
+        program = &model->program;
     if (!program) return battle::push_script_int(state, 0);
     const bool pending =
         std::any_of(program->begin(), program->end(), [](const LayerAction& a) { return a.active(); });

@@ -266,6 +266,17 @@ TEST_F(ShellDeviceTest, ANewTopUpdatesAgainWithZeroAndFrameAgainRunsTwice) {
     EXPECT_EQ(g_shell.frameAgain, 0);
 }
 
+// A script's request for frames that start with a fresh clock reaches the shell through
+// its services and raises the count to at least what was asked.
+TEST_F(ShellDeviceTest, TheServicesRaiseTheFramesThatStartWithAFreshClock) {
+    ASSERT_NE(shell_services, nullptr);
+    shell_services->RaiseForcedFrames(2);
+    EXPECT_EQ(g_shell.forcedFrames, 2);
+    g_shell.forcedFrames = 5;
+    shell_services->RaiseForcedFrames(2);
+    EXPECT_EQ(g_shell.forcedFrames, 5);
+}
+
 TEST_F(ShellDeviceTest, SkipDrawEndsTheFrameAfterTheUpdates) {
     CountingProcess script("Script");
     g_shell.skipDraw = 1;

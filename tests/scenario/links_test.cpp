@@ -3,10 +3,12 @@
 // that link while releasing the script once.
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "battle/system/script_api.h"
 #include "engine/script/game_variables.h"
 #include "graphics/sprite.h"
 #include "menu/menu2.h"
@@ -195,6 +197,30 @@ TEST_F(LinksTest, SkipAheadStopsAtALinkSet) {
         EXPECT_TRUE(sc::FastForward().stop) << start;
     }
     EXPECT_EQ(sc::SceneState().links_active, 1);
+}
+
+// From a script: a link asked for by name in any case, any link without a name, and
+// none once they are cleared; a sprite that never became a link is none.
+TEST_F(LinksTest, AScriptAsksWhichLinksThereAre) {
+    quenlow::battle::add_script_functions(sc::LinkScriptFunctions());
+    lua_State* state = luaL_newstate();
+    OpenScriptApi(state);
+    auto has = [state](const std::string& call) {
+        EXPECT_EQ(luaL_dostring(state, ("return " + call).c_str()), 0) << call;
+        const bool v = lua_toboolean(state, -1) != 0;
+        lua_settop(state, 0);
+        return v;
+    };
+    EXPECT_TRUE(has("_haslink('LEFT')"));
+    EXPECT_TRUE(has("_haslink('away')"));
+    EXPECT_FALSE(has("_haslink('missing')"));
+    EXPECT_FALSE(has("_haslink('lef')")) << "the whole name";
+    EXPECT_TRUE(has("_haslink('')"));
+    ASSERT_EQ(luaL_dostring(state, "_clearlink()"), 0);
+    EXPECT_FALSE(has("_haslink('left')"));
+    EXPECT_FALSE(has("_haslink('')"));
+    lua_close(state);
+    quenlow::battle::clear_script_functions();
 }
 
 }  // namespace links_test

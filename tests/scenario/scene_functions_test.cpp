@@ -10,6 +10,7 @@
 #include "battle/actors/camera.h"
 #include "effects/runtime/effect.h"
 #include "engine/script/game_variables.h"
+#include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/shell_services.h"
 #include "olib/time_utils.h"
@@ -17,6 +18,7 @@
 #include "scenario/layers/scene_draw.h"
 #include "scenario/process/script_process.h"
 #include "scenario/scene_services.h"
+#include "tests/graphics/golden.h"
 #include "tests/scenario/message_fixture.h"
 
 namespace scene_functions_test {
@@ -214,6 +216,24 @@ TEST_F(FunctionsTest, SkipStepsTheFiguresReactions) {
     hooks = saved;
 }
 
+// After `_skip` the device holds the transforms the graphics layer keeps, whatever
+// the process run ahead left on it.
+TEST_F(FunctionsTest, SkipPutsTheKeptTransformsBack) {
+    d3d::Device* device = D3DDevice();
+    ASSERT_NE(device, nullptr);
+    const uint32_t states[] = {d3d::ts::kProjection, d3d::ts::kView, d3d::ts::kWorld};
+    d3d::Matrix moved = d3d::Matrix::Identity();
+    moved.m[3][0] = 5.0f;
+    for (const uint32_t state : states) device->SetTransform(state, moved);
+    ASSERT_EQ(Run("_skip(0.1)"), "");
+    const d3d::Matrix* kept[] = {&g_d3d_app->projection, &g_d3d_app->view, &g_d3d_app->world};
+    for (int i = 0; i < 3; ++i) {
+        d3d::Matrix now = moved;
+        device->GetTransform(states[i], &now);
+        EXPECT_TRUE(now == *kept[i]) << states[i];
+    }
+}
+
 TEST_F(FunctionsTest, MusicCommandsKeepTheMusicNumber) {
     sc::InstallSceneMusicService();
     ASSERT_NE(quenlow::Interface::music_service(), nullptr);
@@ -242,6 +262,33 @@ TEST_F(FunctionsTest, BoundedFieldsAreCutOnACharacter) {
     for (int i = 0; i < 20; ++i) wide += "\x82\xA0";
     EXPECT_EQ(sc::BoundedText("_font", wide.c_str(), 32).size(), 30u);
     sc::L2DReactions().clear();
+}
+
+// `_font` without a face keeps the weight and the styles it is given: the window's
+// text takes them; only the plain default goes on following the player's setting.
+TEST_F(FunctionsTest, AFontWithoutAFaceKeepsItsWeightAndStyles) {
+    struct case_t {
+        const char* call;
+        int32_t weight;
+        uint8_t italic, underline, strike;
+        bool follows_setting;
+    };
+    const int32_t plain = sc::DefaultMessageFontDesc().lf.lfWeight;
+    const case_t cases[] = {
+        {"_font(1, 700, false, false, false, '', 255, 255, 255)", 700, 0, 0, 0, false},
+        {"_font(1, -1, true, false, false, '', 255, 255, 255)", plain, 1, 0, 0, false},
+        {"_font(1, -1, false, true, true, '', 255, 255, 255)", plain, 0, 1, 1, false},
+        {"_font(1, -1, false, false, false, '', 255, 255, 255)", plain, 0, 0, 0, true},
+    };
+    for (const case_t& c : cases) {
+        ASSERT_EQ(Run(c.call), "");
+        const FontDesc desc = sc::WindowTextDesc(sc::CurrentWindow());
+        EXPECT_EQ(desc.lf.lfWeight, c.weight) << c.call;
+        EXPECT_EQ(desc.lf.lfItalic, c.italic) << c.call;
+        EXPECT_EQ(desc.lf.lfUnderline, c.underline) << c.call;
+        EXPECT_EQ(desc.lf.lfStrikeOut, c.strike) << c.call;
+        EXPECT_EQ(sc::CurrentWindow().use_default_desc, c.follows_setting) << c.call;
+    }
 }
 
 TEST_F(FunctionsTest, FontsMatchAndTheCacheKeepsFour) {
@@ -343,6 +390,40 @@ TEST_F(FunctionsTest, APatchDrawsIntoTheCurrentPicture) {
     EXPECT_EQ(At(image, 5, 5) & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ(At(image, 1, 1) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(At(image, 9, 9) & 0xFFFFFFu, 0x0000FFu);
+}
+
+}  // namespace scene_functions_test
+
+namespace scene_functions_test {
+
+// `_capture` with a hold keeps its layer fresh: each time the layer steps add up to the
+// hold, the scene's draw copies the screen into it again; before that the layer keeps
+// its old picture, and once the layer is gone nothing is copied any more.
+TEST_F(FunctionsTest, AHeldCaptureIsCopiedAgainEachHold) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFFFF0000u, -1, -1.0f, -1.0f), S_OK);
+    ASSERT_EQ(Run("_capture('snap', '', 150, 0.5, 0.5)"), "");
+    EXPECT_EQ(sc::CurrentLayerName(), "snap");
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF0000FFu, -1, -1.0f, -1.0f), S_OK);  // a blue "BG" now
+    sc::CScriptProcess process;
+    // Inside the half-size capture near its left edge: the copy's left edge shows what
+    // lies around the capture.
+    auto edge = [&] { return At(BackBuffer(), 125, 135) & 0xFFFFFFu; };
+    sc::StepSceneLayers(0.3);
+    process.Draw();
+    EXPECT_EQ(edge(), 0xFF0000u) << "not yet";
+    sc::StepSceneLayers(0.3);
+    process.Draw();  // copies after drawing
+    process.Draw();
+    const d3d::ArgbImage copied = BackBuffer();
+    EXPECT_EQ(At(copied, 125, 135) & 0xFFFFFFu, 0x0000FFu) << "copied again";
+    EXPECT_EQ(At(copied, 240, 135) & 0xFFFFFFu, 0xFF0000u) << "its middle still the old red";
+    EXPECT_NEAR(sc::PeriodicCapture().elapsed, 0.1, 1e-9) << "whole holds taken off";
+    EXPECT_TRUE(graphics_test::MatchesGolden(copied, "held_capture_copied.png", 4, 8));
+    sc::RemoveLayers("snap");
+    process.Draw();
+    EXPECT_EQ(sc::PeriodicCapture().period, 0.0) << "its layer gone";
+    ASSERT_EQ(Run("_capture('', '', -1, 1, 0)"), "");
+    EXPECT_EQ(sc::PeriodicCapture().period, 0.0) << "no hold";
 }
 
 }  // namespace scene_functions_test

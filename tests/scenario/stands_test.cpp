@@ -14,6 +14,7 @@
 #include "battle/system/script_api.h"
 #include "graphics/shell_services.h"
 #include "platform/d3d/counters.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/layer_commands.h"
@@ -235,6 +236,71 @@ TEST_F(StandTest, ScriptFiguresLoadFromTheirFolderAndAreMarkedSeen) {
     lua_close(L);
     quenlow::battle::clear_script_functions();
     sc::InstallTitleServices(nullptr);
+}
+
+// `_wait` given a figure's layer answers what its program holds, as for pictures and
+// sprites; a new speaker (`_name`) and a movie take the face beside the message away.
+TEST_F(StandTest, AScriptWaitAsksAFigureAndANewSpeakerTakesTheFaceAway) {
+    quenlow::battle::add_script_functions(sc::SceneScriptFunctions());
+    lua_State* L = luaL_newstate();
+    OpenScriptApi(L);
+    const auto number = [L](const char* expression) {
+        EXPECT_EQ(luaL_dostring(L, (std::string("return ") + expression).c_str()), 0) << expression;
+        const double v = lua_tonumber(L, -1);
+        lua_settop(L, 0);
+        return v;
+    };
+    ASSERT_NE(sc::CreateL2DLayer("fig", sc::kLayerL2D, "hero\\hero", 1), nullptr);
+    CL2DModel* model = sc::FindLayerModel("fig");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(number("_wait('fig', 0, false)"), 1.0) << "nothing pending";
+    model->program.emplace_back(sc::kActionFade, 0.0f, 0.0f, 1.0, 0);
+    model->program.back().state = sc::kActionActive;
+    EXPECT_EQ(number("_wait('fig', 0, false)"), 2.0) << "a fade pending";
+    EXPECT_EQ(number("_wait('nobody', 0, false)"), 0.0);
+
+    const int window = sc::CurrentWindowIndex();
+    sc::SetFace("hero");
+    ASSERT_TRUE(sc::FaceShown(window));
+    ASSERT_EQ(luaL_dostring(L, "_name('Aya')"), 0);
+    EXPECT_FALSE(sc::FaceShown(window)) << "a new speaker";
+    sc::SetFace("hero");
+    ASSERT_TRUE(sc::FaceShown(window));
+    EXPECT_FALSE(sc::PlayMovie("opening"));
+    EXPECT_FALSE(sc::FaceShown(window)) << "a movie";
+    lua_close(L);
+    quenlow::battle::clear_script_functions();
+}
+
+// `_l2d_stand` with a fade longer than a frame asks the frame loop for two frames that
+// start with a fresh clock; a shorter one, or one while skipping, asks for none.
+TEST_F(StandTest, AFiguresFadeAsksForFramesWithAFreshClock) {
+    class Shell : public quenlow::app::shell_services_i {
+    public:
+        bool IsMainWindowActive() const override { return true; }
+        bool IsMainWindow(void*) const override { return true; }
+        void PostMainWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
+        void SetCursorKind(int32_t) override {}
+        void GetClientCursor(float* x, float* y, bool* inside) const override { *x = *y = 0, *inside = false; }
+        void RaiseForcedFrames(int32_t count) override { asked.push_back(count); }
+        std::vector<int32_t> asked;
+    } shell;
+    quenlow::app::shell_services = &shell;
+    WriteHero("s_hero");
+    quenlow::battle::add_script_functions(sc::StandScriptFunctions());
+    lua_State* L = luaL_newstate();
+    OpenScriptApi(L);
+    ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 4, 0.02, 0)"), 0);
+    EXPECT_TRUE(shell.asked.empty()) << "within a frame";
+    ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 5, 0.5, 0)"), 0);
+    EXPECT_EQ(shell.asked, std::vector<int32_t>{2});
+    quenlow::app::skip_mode = 1;
+    ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 4, 0.5, 0)"), 0);
+    quenlow::app::skip_mode = 0;
+    EXPECT_EQ(shell.asked.size(), 1u) << "no fade while skipping";
+    lua_close(L);
+    quenlow::battle::clear_script_functions();
+    quenlow::app::shell_services = nullptr;
 }
 
 TEST_F(StandTest, PictureOfACrossFadeHalfWay) {
