@@ -54,6 +54,11 @@ public:
         app::UnregisterToplevelDraw(callback, user);
     }
     void RaiseForcedFrames(int32_t count) override { g_shell.forcedFrames = std::max(g_shell.forcedFrames, count); }
+    void SetFrameSkip(int32_t draw, int32_t again) override {
+        if (draw >= 0) g_shell.skipDraw = draw;
+        if (again >= 0) g_shell.frameAgain = again;
+    }
+    int32_t FrameSkip() const override { return g_shell.skipDraw; }
 };
 
 shell_services_t& Services() {

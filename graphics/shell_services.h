@@ -71,6 +71,12 @@ public:
     // (a figure's fade then starts from its first frame, not from the time its loading
     // took).
     virtual void RaiseForcedFrames(int32_t /*count*/) {}
+    // The frame skip request: `draw` ends the next frame that reaches its drawing
+    // without drawing or showing it, `again` runs one further frame at once; each half
+    // clears itself. A negative value leaves that half as it is.
+    virtual void SetFrameSkip(int32_t /*draw*/, int32_t /*again*/) {}
+    // The drawing half of the request, still pending.
+    virtual int32_t FrameSkip() const { return 0; }
 };
 
 inline shell_services_i* shell_services = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/script/game_variables.h"
 #include "engine/script/script_events.h"
 #include "engine/script/script_name.h"
+#include "graphics/shell_services.h"
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
 #include "scenario/commands/scene_commands.h"
@@ -187,8 +188,10 @@ void TeardownGame() {
     // flakes must not go on falling over the title that follows.
     CEffect::DestroyAll();
     quenlow::scenario::ResetSceneAfterTeardown();
-    // A snapshot asked for by the game torn down is not taken for the next one.
+    // A snapshot asked for by the game torn down is not taken for the next one, nor a
+    // frame skip it asked for.
     saveSnapshotPending = false;
+    if (quenlow::app::shell_services) quenlow::app::shell_services->SetFrameSkip(0, -1);
 }
 
 void ToggleSkipMode() {

@@ -442,6 +442,8 @@ int32_t GetSystemFlag(int32_t number) {
             return s.timed_wait_state == -1 ? 1 : 0;
         case 23:
             return s.skip_requested;
+        case 16:
+            return app::shell_services ? app::shell_services->FrameSkip() & 0xFF : 0;
         case 17:
             return s.message_window_index;
         case 19:
@@ -504,6 +506,10 @@ bool SetSystemFlag(int32_t number, int32_t value) {
         case 21:
             s.system_flags[number] = static_cast<uint8_t>(v);
             SetRealTimeStepping(v != 0);
+            break;
+        case 16:
+            // The shell's frame skip request: its two halves clear themselves.
+            if (app::shell_services) app::shell_services->SetFrameSkip(v, v);
             break;
         default:
             s.system_flags[number] = static_cast<uint8_t>(v);

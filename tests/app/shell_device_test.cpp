@@ -277,6 +277,18 @@ TEST_F(ShellDeviceTest, TheServicesRaiseTheFramesThatStartWithAFreshClock) {
     EXPECT_EQ(g_shell.forcedFrames, 5);
 }
 
+TEST_F(ShellDeviceTest, TheServicesSetTheFrameSkipHalvesApart) {
+    ASSERT_NE(shell_services, nullptr);
+    shell_services->SetFrameSkip(1, 1);
+    EXPECT_EQ(g_shell.skipDraw, 1);
+    EXPECT_EQ(g_shell.frameAgain, 1);
+    EXPECT_EQ(shell_services->FrameSkip(), 1);
+    shell_services->SetFrameSkip(0, -1);
+    EXPECT_EQ(g_shell.skipDraw, 0);
+    EXPECT_EQ(g_shell.frameAgain, 1);
+    g_shell.frameAgain = 0;
+}
+
 TEST_F(ShellDeviceTest, SkipDrawEndsTheFrameAfterTheUpdates) {
     CountingProcess script("Script");
     g_shell.skipDraw = 1;
