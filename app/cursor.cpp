@@ -321,14 +321,19 @@ void ReleaseCursor() {
     if (CursorHost().set_system_cursor) CursorHost().set_system_cursor(pw::SystemCursor::None);
 }
 
+namespace {
+
+void CancelGlide() {
+    g_cursor.glide_position[0] = g_cursor.glide_position[1] = -1.0;
+    g_cursor.glide_target[0] = g_cursor.glide_target[1] = -1;
+}
+
+}  // namespace
+
 void GlideCursor(double step) {
     if (g_cursor.glide_target[0] < 0) return;
-    const auto cancel = [] {
-        g_cursor.glide_position[0] = g_cursor.glide_position[1] = -1.0;
-        g_cursor.glide_target[0] = g_cursor.glide_target[1] = -1;
-    };
     if (!settings::CursorAutoMove) {
-        cancel();
+        CancelGlide();
         return;
     }
     cursor_host_t& host = CursorHost();
@@ -345,7 +350,7 @@ void GlideCursor(double step) {
         if ((started && (at[0] != rounded(g_cursor.glide_position[0]) ||
                          at[1] != rounded(g_cursor.glide_position[1]))) ||
             (at[0] == g_cursor.glide_target[0] && at[1] == g_cursor.glide_target[1])) {
-            cancel();
+            CancelGlide();
             g_cursor.glide_clock = 0.0;
             return;
         }
@@ -371,6 +376,10 @@ void InstallMenuPointer() {
     };
     menu2::pointer::glide_pending = [] { return g_cursor.glide_target[0] >= 0; };
     menu2::pointer::set_at_once = [](int32_t x, int32_t y) {
+        // A glide still on its way (asked for when the menu opened, say, and not begun
+        // before a key moved the menu's cursor) heads for where the cursor was: left
+        // on, it would carry the pointer back there, and the menu's hover the cursor.
+        CancelGlide();
         if (CursorHost().set_position) CursorHost().set_position(x, y);
     };
 }

@@ -185,6 +185,7 @@ int32_t OnMouseMove(CTitleState& state, int32_t x, int32_t y) {
     const bool was_active = active_at(state.hovered);
     const int32_t was_hovered = state.hovered;
     UpdateTitleHover(state, x, y);
+    state.pointer_read = true;
     const bool now_active = active_at(state.hovered);
     if (app::shell_services) app::shell_services->SetCursorKind(now_active ? kCursorHand : kCursorArrow);
     if (now_active && (!was_active || was_hovered != state.hovered)) PlayTitleSound("se004");
@@ -269,6 +270,12 @@ int32_t CTitleProcess::Update(double step) {
             const bool known = traced >= 0 && static_cast<size_t>(traced) < state->items.size();
             WriteTraceLine("title item %d lit (%s)", static_cast<int>(traced),
                            known ? state->items[static_cast<size_t>(traced)]->label.c_str() : "none");
+        }
+        // Once a title has read where the pointer stands, the lit item above is the one
+        // the first key goes from (until then an item under the pointer is not lit yet).
+        if (state->pointer_read && !state->pointer_read_traced) {
+            state->pointer_read_traced = true;
+            WriteTraceLine("title has read the pointer");
         }
     }
     if (!g_title_drew && !IsTopProcess("Title") && !IsTopProcess("SystemMenu")) {

@@ -113,6 +113,9 @@ public:
     uint8_t exit_request = 0;
     // Set by ActiveMouse: input is ignored until every button is up.
     bool wait_for_release = false;
+    // The title has had a pointer move since it was shown (what is lit stands on it),
+    // and the trace has said so.
+    bool pointer_read = false, pointer_read_traced = false;
     CCursor cursor;
 
     // Adds the cells of the layout file (and the tracks of the track file, when it

@@ -1,7 +1,7 @@
 // The game's mouse cursor on a real device (offscreen): the designs file, frames
 // cycling at their period as the device cursor and as the drawn cursor, the system
-// cursor designs, the mouse outside the window, and the glide towards a menu item;
-// the window system is a fake host.
+// cursor designs, the mouse outside the window, the glide towards a menu item and the
+// menu's placement at once that ends it; the window system is a fake host.
 #include "app/cursor.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "app/shell_state.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_texture.h"
+#include "menu/menu2.h"
 #include "olib/file_ids.h"
 #include "platform/d3d/cursor.h"
 #include "platform/d3d/image.h"
@@ -302,6 +303,34 @@ TEST_F(CursorTest, TheGlideClosesInAndStopsWhenTheMouseMoves) {
     GlideCursor(1.0 / 60 + 1e-9);
     EXPECT_EQ(g_cursor.glide_target[0], -1);
     EXPECT_EQ(g_cursor.glide_clock, 0.0);
+}
+
+// A menu opens and asks for a glide to its cursor; a key moves the cursor on before
+// the glide is done (or begun, on a starved frame) and puts the pointer on the new item
+// at once. The pointer stays there: the glide, heading for the old item, would take it
+// back, and the menu's hover the cursor with it.
+TEST_F(CursorTest, APlacementAtOnceEndsTheGlideOnItsWay) {
+    const auto glide_to = menu2::pointer::glide_to;
+    const auto glide_pending = menu2::pointer::glide_pending;
+    const auto set_at_once = menu2::pointer::set_at_once;
+    InstallMenuPointer();
+    settings::CursorSpeed = 4;
+    for (const int ticks_before : {0, 2}) {
+        SCOPED_TRACE(ticks_before);
+        g_cursor = cursor_state_t{};
+        at_[0] = 0;
+        at_[1] = 5;
+        menu2::pointer::glide_to(100, 5);
+        for (int i = 0; i < ticks_before; ++i) GlideCursor(1.0 / 60 + 1e-9);
+        menu2::pointer::set_at_once(40, 9);
+        EXPECT_FALSE(menu2::pointer::glide_pending());
+        for (int i = 0; i < 40; ++i) GlideCursor(1.0 / 60 + 1e-9);
+        EXPECT_EQ(at_[0], 40);
+        EXPECT_EQ(at_[1], 9);
+    }
+    menu2::pointer::glide_to = glide_to;
+    menu2::pointer::glide_pending = glide_pending;
+    menu2::pointer::set_at_once = set_at_once;
 }
 
 }  // namespace cursor_test

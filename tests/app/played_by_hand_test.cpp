@@ -581,6 +581,7 @@ TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKe
     ASSERT_TRUE(Until([&] { return Logged("trace: the particle scene starts"); }, 60s)) << Log();
 
     const size_t titles = Count(Log(), "trial: the title is shown");
+    const size_t pointer_reads = Count(Log(), "trace: title has read the pointer");
     // (A second F6 would close the menu again, and the Downs would read the opening on:
     // each press waits long for the menu.)
     ASSERT_TRUE(PressUntil(
@@ -598,6 +599,9 @@ TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKe
     EXPECT_EQ(Count(Log(), "trace: the particle scene ends"),
               Count(Log(), "trace: the particle scene starts"))
         << "the opening's flakes go on over the title\n"
+        << Log();
+    // An item under the pointer is lit once the title has read where the pointer stands.
+    ASSERT_TRUE(Until([&] { return Count(Log(), "trace: title has read the pointer") > pointer_reads; }, 60s))
         << Log();
     KeepScreen("title_from_opening");
 

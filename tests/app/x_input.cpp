@@ -312,9 +312,60 @@ bool XPerson::Key(const std::string& key, bool down) {
     if (sym == NoSymbol) return false;
     const KeyCode code = XKeysymToKeycode(display_, sym);
     if (code == 0) return false;
+    // The server stamps a synthesized key with the time it handles it, and the game's
+    // toolkit reads a release followed within 2 ms by a press of the same key as the
+    // key's own repeat: the release is dropped and the press is no press. A loaded
+    // server that handles an Up and the next Down in one go would stamp them alike, so
+    // a press waits until the key's last release (handled by the time XSync returned)
+    // is older than that, as a finger's is.
+    constexpr auto kReleaseToPress = std::chrono::milliseconds(20);
+    if (const auto released = released_.find(code); down && released != released_.end())
+        std::this_thread::sleep_until(released->second + kReleaseToPress);
     XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
     XSync(display_, False);
+    if (!down) released_[code] = std::chrono::steady_clock::now();
     return true;
+}
+
+KeyWitness::~KeyWitness() {
+    if (display_) XCloseDisplay(display_);
+}
+
+bool KeyWitness::Start(const std::string& display) {
+    display_ = XOpenDisplay(display.c_str());
+    if (!display_) return false;
+    const Window root = DefaultRootWindow(display_);
+    window_ = XCreateSimpleWindow(display_, root, 0, 0, 16, 16, 0, 0, 0);
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    XMapWindow(display_, window_);
+    // The keyboard can go only to a window that is shown.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (XEvent e; std::chrono::steady_clock::now() < deadline;) {
+        if (!XPending(display_)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        XNextEvent(display_, &e);
+        if (e.type != MapNotify) continue;
+        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        return true;
+    }
+    return false;
+}
+
+std::vector<KeyWitness::key_event_t> KeyWitness::Events(size_t count, int limit_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (display_ && heard_.size() < count && std::chrono::steady_clock::now() < deadline) {
+        if (!XPending(display_)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type == KeyPress || e.type == KeyRelease) heard_.push_back({e.xkey.time, e.type == KeyPress});
+    }
+    return heard_;
 }
 
 bool XPerson::Down(const std::string& key) {

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
-#include <thread>
-
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/d3d/pixels.h"
@@ -137,7 +138,8 @@ public:
     // connection breaks).
     void Close();
     // A key by its X name ("Return", "Escape", "F6", "Down", "y"): down, held for
-    // `hold_ms`, up. False for a name X does not know.
+    // `hold_ms`, up. False for a name X does not know. A key goes down again only some
+    // milliseconds after it went up, as a finger's does (see Key).
     bool Tap(const std::string& key, int hold_ms = 60);
     bool Down(const std::string& key);
     bool Up(const std::string& key);
@@ -191,6 +193,31 @@ public:
 private:
     bool Key(const std::string& key, bool down);
     _XDisplay* display_ = nullptr;
+    // When each key (by key code) was last let go, as the server had it by then.
+    std::map<unsigned, std::chrono::steady_clock::time_point> released_;
+};
+
+// A small window of its own that holds the keyboard and keeps the server's stamp of
+// each key event it is sent: what a program on the display sees of XPerson's keys.
+class KeyWitness {
+public:
+    struct key_event_t {
+        unsigned long time;  // the server's, in ms
+        bool press;
+    };
+    KeyWitness() = default;
+    ~KeyWitness();
+    KeyWitness(const KeyWitness&) = delete;
+    KeyWitness& operator=(const KeyWitness&) = delete;
+    // Shows the window on the display (":91") and gives it the keyboard; false when it cannot.
+    bool Start(const std::string& display);
+    // The key events heard so far, oldest first, once `count` have come or after `limit_ms`.
+    std::vector<key_event_t> Events(size_t count, int limit_ms);
+
+private:
+    _XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    std::vector<key_event_t> heard_;
 };
 
 // Puts an X connection-loss handler in force for the process, as a library's would be
