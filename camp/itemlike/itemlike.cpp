@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "battle/hud/message_box.h"
 #include "battle/screen/key_config.h"
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_options.h"
@@ -345,7 +346,13 @@ void itemlike_submenu_ex::on_decide(inputter::state_t& state, menu2::CMenu2Item*
     // A command that did something leaves the dungeon's save point due.
     if (result >= 0 && io && io->in_dungeon()) battle::battle_auto_save(false, false, false);
     if (handle_result(result, state)) return;
-    if (io) io->show_notice(battle::get_bt_text_variant(0, command, 3), 0);
+    // The refusal's box is the camp's own, so that the camp's input closes it (the
+    // battle's boxes wait for input the camp on top of them takes).
+    if (system) {
+        const counted_string_t& reason = battle::get_bt_text_variant(0, command, 3);
+        Interface::make_notice_msgbox(*system, reason.length() ? std::string(reason.c_str(), reason.length()) : std::string(),
+                                      nullptr);
+    }
 }
 
 void itemlike_submenu_ex::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {

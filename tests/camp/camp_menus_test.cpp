@@ -416,6 +416,25 @@ TEST_F(CampMenus, TheBelongingsCommandWindowListsWhatAppliesToTheItem) {
     EXPECT_EQ(command_window_shift(1, 14), 0);
 }
 
+// A command the dungeon refuses says why in a box of the camp's own, which the camp's
+// input reaches (not one of the battle's, left waiting beneath the camp).
+TEST_F(CampMenus, ARefusedBelongingsCommandSaysWhyInTheCampsOwnBox) {
+    WriteTexts({{0, {{99, {"Throw", "", "", "There is no room to throw."}}}}});
+    auto io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{47}));
+    system_t* camp = running_camp();
+    auto menu = Node<place_command_menu_t>();
+    io->dungeon = true;
+    belongings_menu_t::data_t row(camp, Item(kStone, 2), 0);
+    auto sub = make_pre_shared<belongings_menu_t>(camp, menu->path, row, 0);
+    ASSERT_TRUE(sub->window);
+    Decide(*sub, 99);
+    auto notice = Node<Interface::notice_msgbox_t>();
+    ASSERT_TRUE(notice && notice->menu);
+    EXPECT_EQ(WindowTexts(*notice->menu), std::vector<std::string>{"There is no room to throw."});
+    EXPECT_TRUE(io->notices.empty());
+    sub->close();
+}
+
 // ---- rows --------------------------------------------------------------------------------------------
 
 TEST_F(CampMenus, ItemRowsShowTheWearersIconAndCountsOnlyWhereItemsStack) {
