@@ -44,6 +44,7 @@
 #include "scenario/windows/message_box.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "sound/music_window.h"
 #include "sound/volume_settings.h"
 
 namespace scene_services_local {
@@ -172,6 +173,7 @@ void TeardownGame() {
     quenlow::scenario::ClearScene(true);
     quenlow::scenario::PendingLayerActions().clear();
     quenlow::scenario::StopSceneSound("");
+    StopMusic();
     quenlow::scenario::ClearBackgroundVoices();
     quenlow::scenario::GetBacklog().Reset();
     quenlow::scenario::CloseMessageBoxes();

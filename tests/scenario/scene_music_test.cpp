@@ -3,6 +3,9 @@
 // whose voice still plays, and the voices a hidden page stops.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 
 #include "engine/script/game_variables.h"
@@ -15,6 +18,7 @@
 #include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/scene_services.h"
 #include "sound/music_window.h"
 #include "tests/scenario/state_input.h"
 #include "tests/sound/sound_fixtures.h"
@@ -90,6 +94,21 @@ TEST_F(SceneMusicTest, ALoadsReplayStartsItsMusicAtTheVolumeAFadeLeft) {
     // The replay's end took the mark.
     sc::PlayMusicNumber(5, 1, 100);
     EXPECT_EQ(MusicVolume(), 4000);
+}
+
+// The game's teardown (a load, a restart, the end) stops the music.
+TEST_F(SceneMusicTest, TheTeardownStopsTheMusic) {
+    ASSERT_TRUE(CreateMusicWindow(&timers_));
+    const std::string path = Put("bgm/teardown.wav", sound_testing::MakeWav(2, 44100, 16,
+                                                                            sound_testing::Samples16(std::vector<int16_t>(441000, 100))));
+    PlayMusic(1, path.c_str());
+    // The stream's thread starts it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!GetMusicStatus().playing && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(GetMusicStatus().playing);
+    TeardownGame();
+    EXPECT_FALSE(GetMusicStatus().playing);
 }
 
 // In auto mode a page whose first voice still plays waits the auto interval after
