@@ -348,11 +348,8 @@ void itemlike_submenu_ex::on_decide(inputter::state_t& state, menu2::CMenu2Item*
     if (handle_result(result, state)) return;
     // The refusal's box is the camp's own, so that the camp's input closes it (the
     // battle's boxes wait for input the camp on top of them takes).
-    if (system) {
-        const counted_string_t& reason = battle::get_bt_text_variant(0, command, 3);
-        Interface::make_notice_msgbox(*system, reason.length() ? std::string(reason.c_str(), reason.length()) : std::string(),
-                                      nullptr);
-    }
+    if (system)
+        Interface::make_notice_msgbox(*system, battle::get_bt_text_variant(0, command, 3).to_std_string(), nullptr);
 }
 
 void itemlike_submenu_ex::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {

@@ -31,18 +31,35 @@ bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
     return true;
 }
 
+// The screen's free area of the window's display (its bounds less panels and docks);
+// false when the display does not tell it.
+bool FreeArea(SDL_Window* native, SDL_Rect* area) {
+    *area = {0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(native);
+    return SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, area) == 0;
+}
+
+// Where a window's inside may stand in `area` with a frame of these widths around it.
+SDL_Rect InsideFrame(const SDL_Rect& area, int left, int top, int right, int bottom) {
+    return {area.x + left, area.y + top, std::max(1, area.w - left - right), std::max(1, area.h - top - bottom)};
+}
+
+// Moves the placement into the room, keeping its size; one too large for it keeps its
+// top left corner there.
+void KeepInRoom(Rect& p, const SDL_Rect& room) {
+    const int32_t w = p.width(), h = p.height();
+    const int32_t left = std::max(room.x, std::min(p.left, room.x + room.w - w));
+    const int32_t top = std::max(room.y, std::min(p.top, room.y + room.h - h));
+    p = {left, top, left + w, top + h};
+}
+
 }  // namespace
 
 namespace detail {
 
 void KeepFrameOnFreeArea(Window* window) {
     if (!window->native || !window->shown_once || (window->style & kWsPopup)) return;
-    const SDL_Rect room = detail::ClientRoom(window->native);
-    Rect& p = window->placement;
-    const int32_t w = p.width(), h = p.height();
-    const int32_t left = std::max(room.x, std::min(p.left, room.x + room.w - w));
-    const int32_t top = std::max(room.y, std::min(p.top, room.y + room.h - h));
-    p = {left, top, left + w, top + h};
+    KeepInRoom(window->placement, detail::ClientRoom(window->native));
 }
 
 void PlaceBeforeShowing(Window* window) {
@@ -50,30 +67,24 @@ void PlaceBeforeShowing(Window* window) {
     const x11::native_t own = x11::NativeOf(window->native);
     x11::frame_extents_t frame;
     if (!own || !x11::FrameExtentsBeforeMapping(own, &frame, kFrameAskMs)) return;
-    SDL_Rect area{0, 0, 0, 0};
-    const int display = SDL_GetWindowDisplayIndex(window->native);
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0) return;
-    const SDL_Rect room{area.x + frame.left, area.y + frame.top,
-                        std::max(1, area.w - frame.left - frame.right), std::max(1, area.h - frame.top - frame.bottom)};
+    SDL_Rect area;
+    if (!FreeArea(window->native, &area)) return;
     Rect& p = window->placement;
-    const int32_t w = p.width(), h = p.height();
-    const int32_t left = std::max(room.x, std::min(p.left, room.x + room.w - w));
-    const int32_t top = std::max(room.y, std::min(p.top, room.y + room.h - h));
-    p = {left, top, left + w, top + h};
+    KeepInRoom(p, InsideFrame(area, frame.left, frame.top, frame.right, frame.bottom));
     // Not shown yet, SDL knows no frame and moves the window itself: the manager will
     // put the frame where the window stands.
-    SDL_SetWindowPosition(window->native, left - frame.left, top - frame.top);
+    SDL_SetWindowPosition(window->native, p.left - frame.left, p.top - frame.top);
 }
 
 SDL_Rect ClientRoom(SDL_Window* native) {
-    SDL_Rect area{0, 0, 0, 0};
-    const int display = SDL_GetWindowDisplayIndex(native);
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0)
+    SDL_Rect area;
+    if (!FreeArea(native, &area)) {
+        area = {0, 0, 0, 0};
         SDL_GetWindowSize(native, &area.w, &area.h);
+    }
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-    return {area.x + left, area.y + top, std::max(1, area.w - left - right),
-            std::max(1, area.h - top - bottom)};
+    return InsideFrame(area, left, top, right, bottom);
 }
 
 void KeepRegainedFramesOnFreeArea() {

@@ -58,6 +58,12 @@ public:
         *inside = mouse_inside;
     }
     uint32_t CursorMovesByGame() const override { return game_moves; }
+    void RaiseForcedFrames(int32_t count) override { raised_frames.push_back(count); }
+    void SetFrameSkip(int32_t draw, int32_t again) override {
+        if (draw >= 0) skip_draw = draw;
+        if (again >= 0) frame_again = again;
+    }
+    int32_t FrameSkip() const override { return skip_draw; }
 
     const char* TypedKeys() const override { return typed.c_str(); }
     void ClearTypedKeys() override { typed.clear(); }
@@ -74,6 +80,8 @@ public:
     float mouse_x = 100, mouse_y = 100;
     bool mouse_inside = true;
     uint32_t game_moves = 0;
+    std::vector<int32_t> raised_frames;
+    int32_t skip_draw = 0, frame_again = 0;
 };
 
 // Keeps render and sampler states like a device does and records the calls.

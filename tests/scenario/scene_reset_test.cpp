@@ -8,7 +8,6 @@
 
 #include "effects/runtime/particle_scene.h"
 #include "graphics/image_cache.h"
-#include "graphics/shell_services.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
@@ -19,6 +18,7 @@
 #include "scenario/save_resume.h"
 #include "scenario/scene_services.h"
 #include "scenario/windows/window_buttons.h"
+#include "tests/engine/fakes.h"
 #include "tests/menu/fake_input.h"
 #include "tests/scenario/live2d_fixture.h"
 
@@ -82,33 +82,17 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
 // System flag 16 is the shell's frame skip request, both halves; the teardown drops the
 // skipped drawing it asked for.
 TEST_F(SceneResetTest, FlagSixteenIsTheShellsFrameSkipAndTheTeardownDropsIt) {
-    class Shell : public quenlow::app::shell_services_i {
-    public:
-        bool IsMainWindowActive() const override { return true; }
-        bool IsMainWindow(void*) const override { return true; }
-        void PostMainWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
-        void SetCursorKind(int32_t) override {}
-        void GetClientCursor(float* x, float* y, bool* inside) const override { *x = *y = 0, *inside = false; }
-        void SetFrameSkip(int32_t draw_half, int32_t again_half) override {
-            if (draw_half >= 0) draw = draw_half;
-            if (again_half >= 0) again = again_half;
-        }
-        int32_t FrameSkip() const override { return draw; }
-        int32_t draw = 0, again = 0;
-    } shell;
-    quenlow::app::shell_services_i* const saved = quenlow::app::shell_services;
-    quenlow::app::shell_services = &shell;
+    quenlow::testing::FakeShell shell;
     sc::SetSystemFlag(16, 1);
-    EXPECT_EQ(shell.draw, 1);
-    EXPECT_EQ(shell.again, 1);
+    EXPECT_EQ(shell.skip_draw, 1);
+    EXPECT_EQ(shell.frame_again, 1);
     EXPECT_EQ(sc::GetSystemFlag(16), 1);
-    shell.draw = 0;  // the frame that skipped its drawing cleared its half
+    shell.skip_draw = 0;  // the frame that skipped its drawing cleared its half
     EXPECT_EQ(sc::GetSystemFlag(16), 0);
     sc::SetSystemFlag(16, 1);
     TeardownGame();
-    EXPECT_EQ(shell.draw, 0);
-    EXPECT_EQ(shell.again, 1) << "the further frame still runs";
-    quenlow::app::shell_services = saved;
+    EXPECT_EQ(shell.skip_draw, 0);
+    EXPECT_EQ(shell.frame_again, 1) << "the further frame still runs";
 }
 
 TEST_F(SceneResetTest, ThumbnailsAreFullSizeOrSmallWithFlag25) {

@@ -3,8 +3,6 @@
 // cross-fade half way and of a figure at rest.
 #include <gtest/gtest.h>
 
-#include "graphics/image_cache.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <lua.hpp>
@@ -12,7 +10,7 @@
 #include <vector>
 
 #include "battle/system/script_api.h"
-#include "graphics/shell_services.h"
+#include "graphics/image_cache.h"
 #include "platform/d3d/counters.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
@@ -27,6 +25,7 @@
 #include "scenario/stand_pictures.h"
 #include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_window.h"
+#include "tests/engine/fakes.h"
 #include "tests/graphics/golden.h"
 #include "tests/scenario/fake_title.h"
 #include "tests/scenario/live2d_fixture.h"
@@ -275,32 +274,21 @@ TEST_F(StandTest, AScriptWaitAsksAFigureAndANewSpeakerTakesTheFaceAway) {
 // `_l2d_stand` with a fade longer than a frame asks the frame loop for two frames that
 // start with a fresh clock; a shorter one, or one while skipping, asks for none.
 TEST_F(StandTest, AFiguresFadeAsksForFramesWithAFreshClock) {
-    class Shell : public quenlow::app::shell_services_i {
-    public:
-        bool IsMainWindowActive() const override { return true; }
-        bool IsMainWindow(void*) const override { return true; }
-        void PostMainWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
-        void SetCursorKind(int32_t) override {}
-        void GetClientCursor(float* x, float* y, bool* inside) const override { *x = *y = 0, *inside = false; }
-        void RaiseForcedFrames(int32_t count) override { asked.push_back(count); }
-        std::vector<int32_t> asked;
-    } shell;
-    quenlow::app::shell_services = &shell;
+    quenlow::testing::FakeShell shell;
     WriteHero("s_hero");
     quenlow::battle::add_script_functions(sc::StandScriptFunctions());
     lua_State* L = luaL_newstate();
     OpenScriptApi(L);
     ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 4, 0.02, 0)"), 0);
-    EXPECT_TRUE(shell.asked.empty()) << "within a frame";
+    EXPECT_TRUE(shell.raised_frames.empty()) << "within a frame";
     ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 5, 0.5, 0)"), 0);
-    EXPECT_EQ(shell.asked, std::vector<int32_t>{2});
+    EXPECT_EQ(shell.raised_frames, std::vector<int32_t>{2});
     quenlow::app::skip_mode = 1;
     ASSERT_EQ(luaL_dostring(L, "_l2d_stand('s_hero', 4, 0.5, 0)"), 0);
     quenlow::app::skip_mode = 0;
-    EXPECT_EQ(shell.asked.size(), 1u) << "no fade while skipping";
+    EXPECT_EQ(shell.raised_frames.size(), 1u) << "no fade while skipping";
     lua_close(L);
     quenlow::battle::clear_script_functions();
-    quenlow::app::shell_services = nullptr;
 }
 
 TEST_F(StandTest, PictureOfACrossFadeHalfWay) {
