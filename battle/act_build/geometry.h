@@ -1,66 +1,39 @@
-// Cells, rectangles and vectors as the logic, the AI and the builders compare them.
-//
-// Two distance families live here, named apart: the Chebyshev family (the larger of
-// the column and row differences: corner_distance, area_distance,
-// area_to_cell_distance, chebyshev_distance) and the Manhattan family (their sum:
-// point_corner_distance, area_corner_distance). Both measure a rectangle by its corner
-// cells, so a cell inside a large rectangle is not at distance 0. Differences are
-// taken in 64 bits, so unset coordinates never overflow.
+// Cells, rectangles and vectors as the logic, the AI and the builders compare them
+// (the floors' own, offered here to the builders), and small unit queries.
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "battle/ai/special_ranges.h"
 #include "battle/base/cells.h"
-
-namespace quenlow::battle::unit {
-class unit_t;
-}
+#include "battle/stratum/area_geometry.h"
+#include "battle/unit/unit.h"
 
 namespace quenlow::battle::act_build {
 
 using stratum::both_edge_t;
 using stratum::cell_t;
 
-// A rectangle of exactly one cell.
-bool is_single_cell(const both_edge_t& a);
-
-// ---- relations of rectangles ----
-bool areas_overlap(const both_edge_t& a, const both_edge_t& b);
-// They overlap or touch, diagonals included.
-bool areas_adjacent(const both_edge_t& a, const both_edge_t& b);
-
-// ---- the Chebyshev family ----
-// From the cell to the nearest of the rectangle's four corner cells.
-int32_t corner_distance(cell_t c, const both_edge_t& r);
-// The smallest distance between the corner cells of the two rectangles.
-int32_t area_distance(const both_edge_t& a, const both_edge_t& b);
-// From a to the top-left cell of b.
-int32_t area_to_cell_distance(const both_edge_t& a, const both_edge_t& b);
-int32_t chebyshev_distance(cell_t a, cell_t b);
-bool cells_adjacent(cell_t a, cell_t b);
-// The cell lies in the rectangle or touches it, diagonals included.
-bool cell_near_area(const both_edge_t& r, cell_t c);
-
-// ---- the Manhattan family ----
-// From the cell to the nearest of the rectangle's four corner cells.
-int32_t point_corner_distance(cell_t c, const both_edge_t& r);
-int32_t area_corner_distance(const both_edge_t& a, const both_edge_t& b);
-
-// ---- vectors on the floor (x right, y = the row axis) ----
-// The direction 0..7 of the vector (0 towards -y, clockwise); -1 for a zero vector.
-int32_t vector_to_dir8(float x, float y);
-float vector_length(float x, float y);
-// {angle atan2(y, x), length}.
-std::pair<float, float> vector_polar(float x, float y);
+using stratum::area_corner_distance;
+using stratum::area_distance;
+using stratum::area_to_cell_distance;
+using stratum::areas_adjacent;
+using stratum::areas_overlap;
+using stratum::cell_near_area;
+using stratum::cells_adjacent;
+using stratum::chebyshev_distance;
+using stratum::corner_distance;
+using stratum::is_single_cell;
+using stratum::point_corner_distance;
+using stratum::vector_length;
+using stratum::vector_polar;
+using stratum::vector_to_dir8;
 
 // ---- small unit queries ----
-// Raw HP of at least 1.
-bool unit_is_alive(const unit::unit_t& unit);
+using logic::item_id_alias;
+using unit::unit_is_alive;
 // 0..3: bit 4 of the party byte, plus 2 for its bit 5.
 int32_t unit_side_code(const unit::unit_t& unit);
 int32_t unit_sight_range(const unit::unit_t& unit);
-// The two item ids that stand for the same kind as 0x220000f0 become it.
-int32_t item_id_alias(int32_t item_id);
 
 }  // namespace quenlow::battle::act_build

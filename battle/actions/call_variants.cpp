@@ -23,6 +23,7 @@
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/unit.h"
@@ -56,10 +57,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 call_variant_services_t& services() {
     return call_variant_services();
-}
-
-bool alive(const unit::unit_t& u) {
-    return u.raw_hp() >= 1.0;
 }
 
 bool row_then_column(stratum::cell_t a, stratum::cell_t b) {
@@ -147,7 +144,7 @@ int32_t count_ordinary_enemies(const system_t* system) {
     int32_t n = 0;
     if (system == nullptr) return n;
     for (const auto& [id, u] : system->units)
-        if (u && (u->hostile_flags() & 0x01) != 0 && !u->is_inert() && alive(*u)) ++n;
+        if (u && (u->hostile_flags() & 0x01) != 0 && !u->is_inert() && unit::unit_is_alive(*u)) ++n;
     return n;
 }
 
@@ -199,7 +196,7 @@ bool e_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     if (system != nullptr)
         if (auto player = system->get_active_player()) anchors.push_back(player);
     for (const auto& c : party_chain(system))
-        if (alive(*c)) anchors.push_back(c);
+        if (unit::unit_is_alive(*c)) anchors.push_back(c);
     if (anchors.empty()) return false;
 
     // Two rings around every anchor, each cell facing the unit it surrounds.
@@ -267,7 +264,7 @@ int32_t e_summon_usability(unit::unit_t& user, unit::unit_t&, const info::skilli
     int32_t count = 0;
     if (user.system != nullptr)
         for (const auto& [id, u] : user.system->units)
-            if (u && u->hostile_flags() != 0 && !u->is_inert() && alive(*u)) ++count;
+            if (u && u->hostile_flags() != 0 && !u->is_inert() && unit::unit_is_alive(*u)) ++count;
     return count > limit ? 2 : 0;
 }
 
@@ -442,7 +439,7 @@ bool z_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     std::vector<stratum::cell_t> near_party, near_second;
     if (system != nullptr)
         for (const auto& [id, u] : system->units) {
-            if (!u || !alive(*u) || u->is_inert()) continue;
+            if (!u || !unit::unit_is_alive(*u) || u->is_inert()) continue;
             if (u->party_flags() != 0) append_rect_cells(near_party, widened(u->area(), 3));
             if ((u->hostile_flags() & 0x02) != 0) append_rect_cells(near_second, widened(u->area(), 3));
         }
@@ -490,13 +487,6 @@ int32_t z_summon_usability(unit::unit_t& user, unit::unit_t&, const info::skilli
 
 // ---- the bomb throw ----
 
-int32_t throw_distance(const stratum::both_edge_t& area, stratum::cell_t cell) {
-    if (area.end.x - area.begin.x == 1 && area.end.z - area.begin.z == 1) return chebyshev(area.begin, cell);
-    const int32_t x2 = area.end.x - 1, y2 = area.end.z - 1;
-    return std::min({chebyshev({area.begin.x, area.begin.z}, cell), chebyshev({area.begin.x, y2}, cell),
-                     chebyshev({x2, area.begin.z}, cell), chebyshev({x2, y2}, cell)});
-}
-
 bool take_bomb_action_t::before_compute(const logic::target_list_t&) {
     const int32_t kind_id = record->read_i32(32);
     const info::unitinf_t* kind = find_unitinf(kind_id);
@@ -514,7 +504,7 @@ bool take_bomb_action_t::before_compute(const logic::target_list_t&) {
         for (const int32_t index : services().room_cells()) {
             if (index < 0) continue;
             const stratum::cell_t cell{index % width, index / width};
-            groups[std::max(throw_distance(thrower.area(), cell), radius)].push_back(cell);
+            groups[std::max(stratum::corner_distance(cell, thrower.area()), radius)].push_back(cell);
         }
     for (auto& [key, cells] : groups) std::sort(cells.begin(), cells.end(), row_then_column);
 
@@ -529,7 +519,7 @@ bool take_bomb_action_t::before_compute(const logic::target_list_t&) {
     std::vector<stratum::cell_t> excluded;
     if (system != nullptr)
         for (const auto& [id, u] : system->units) {
-            if (!u || !alive(*u)) continue;
+            if (!u || !unit::unit_is_alive(*u)) continue;
             for (auto& [key, cells] : groups) remove_rect(cells, u->area());
             append_rect_cells(excluded, u->is_inert() ? widened(u->area(), 1) : u->area());
         }
@@ -610,7 +600,7 @@ int32_t take_bomb_usability(unit::unit_t& user, unit::unit_t&, const info::skill
     int32_t n = 0;
     if (user.system != nullptr)
         for (const auto& [id, u] : user.system->units)
-            if (u && u->hostile_flags() != 0 && u->is_inert() && alive(*u)) ++n;
+            if (u && u->hostile_flags() != 0 && u->is_inert() && unit::unit_is_alive(*u)) ++n;
     return n > record.read_i32(44) ? 2 : 0;
 }
 

@@ -84,10 +84,6 @@ struct ring_cell_t {
 // facing outside 0..7.
 std::vector<ring_cell_t> summon_ring(const stratum::both_edge_t& area, int32_t dir);
 
-// The distance of a cell from the thrower's area: to the cell itself for one cell,
-// else to the nearest of the four corner cells (Chebyshev).
-int32_t throw_distance(const stratum::both_edge_t& area, stratum::cell_t cell);
-
 void install_call_variants();
 
 }  // namespace quenlow::battle::actions

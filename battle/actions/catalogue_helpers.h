@@ -46,10 +46,6 @@ inline bool linked(const logic::action_t& action) {
 inline stratum::cell_t cell_of(const unit::unit_t& u) {
     return {u.left(), u.top()};
 }
-// Steps between two cells when diagonal steps count as one.
-inline int32_t chebyshev(stratum::cell_t a, stratum::cell_t b) {
-    return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
-}
 // Whether a rectangle (its ends exclusive) holds the cell.
 inline bool contains(const stratum::both_edge_t& r, stratum::cell_t c) {
     return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;

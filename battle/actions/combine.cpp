@@ -20,6 +20,7 @@
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/unit_outcome.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_names.h"
@@ -60,7 +61,7 @@ int32_t hit_count_of(unit::unit_t& u) {
 
 int32_t dir_between(const unit::unit_t& from, const unit::unit_t& to) {
     const stratum::float2_t a = from.center(), b = to.center();
-    return vector_to_dir8(b.x - a.x, b.z - a.z);
+    return stratum::vector_to_dir8(b.x - a.x, b.z - a.z);
 }
 
 void add_line(act::action_t& order, std::string text) {
@@ -100,10 +101,6 @@ void gather(const unit::unit_t& target, unit::unit_t& partner, act::gather_move_
 }
 
 }  // namespace
-
-int32_t vector_to_dir8(float dx, float dz) {
-    return stratum::angle_to_direction(stratum::vector2_angle(dx, dz));
-}
 
 std::shared_ptr<unit::unit_t> find_combine_partner(const unit::unit_t& target,
                                                    const info::skillinf_t& record) {

@@ -30,9 +30,6 @@ bool combine_check(unit::unit_t& user, unit::unit_t& candidate, const info::skil
 int32_t combine_usable(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
                        int32_t previous);
 
-// The direction 0..7 nearest to the vector; -1 for the zero vector.
-int32_t vector_to_dir8(float dx, float dz);
-
 void install_combine_action();
 
 }  // namespace quenlow::battle::actions

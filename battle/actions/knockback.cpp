@@ -20,6 +20,7 @@
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
 #include "battle/logic/unit_outcome.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/rogue_map.h"
@@ -44,9 +45,6 @@ constexpr int32_t kStepLimit = 1 << 16;
 
 stratum::both_edge_t square_at(stratum::cell_t c, int32_t size) {
     return {c, {c.x + size, c.z + size}};
-}
-bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
 }
 // The unit's record says it cannot be moved (byte 70, bit 1).
 bool immovable(const unit::unit_t& u) {
@@ -168,8 +166,8 @@ int32_t simulate_push(const unit::unit_t& user, unit::unit_t& t, const info::ski
             auto first_new = pushes.end();
             for (const auto& [id, w] : system->units) {
                 if (w == nullptr || w.get() == u) continue;
-                const bool in_way =
-                    u->size == 1 ? overlaps(w->area(), square_at(next, 1)) : overlaps(w->area(), footprint);
+                const bool in_way = u->size == 1 ? stratum::areas_overlap(w->area(), square_at(next, 1))
+                                                 : stratum::areas_overlap(w->area(), footprint);
                 if (!in_way || w->raw_hp() < 1.0) continue;
                 if (immovable(*w)) {
                     obstacle = w.get();

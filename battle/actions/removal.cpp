@@ -19,6 +19,7 @@
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
@@ -155,7 +156,7 @@ bool remove_action_t::before_compute(const logic::target_list_t&) {
     unit::lower_index_t& index = *system->lower_index;
     const int32_t mode = record->read_i32(32);
     const stratum::both_edge_t& area = user->unit->area();
-    const bool one_cell = area.end.x - area.begin.x == 1 && area.end.z - area.begin.z == 1;
+    const bool one_cell = stratum::is_single_cell(area);
     const bool on_class5 =
         one_cell && index.any_at_cell_if(stratum::cell_to_grid_no(area.begin), logic::trap_class5_filter_t{});
     std::vector<int32_t> removed;

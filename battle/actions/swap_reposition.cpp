@@ -21,6 +21,7 @@
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/unit_outcome.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/rogue_map.h"
@@ -103,7 +104,7 @@ bool swap_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
     int32_t d = a.dir();
     if (record->read_i32(32) == 0) {
         const stratum::float2_t from = a.center(), to = b.center();
-        const int32_t toward = vector_to_dir8(to.x - from.x, to.z - from.z);
+        const int32_t toward = stratum::vector_to_dir8(to.x - from.x, to.z - from.z);
         if (toward >= 0) d = toward;
     }
     if (!(plan.user_cell == a.area().begin)) {
@@ -208,7 +209,7 @@ public:
             for (int32_t y = centre.z - r; y <= centre.z + r; ++y)
                 for (int32_t x = centre.x - r; x <= centre.x + r; ++x) {
                     const stratum::cell_t c{x, y};
-                    if (chebyshev(c, centre) != r || !free(c)) continue;
+                    if (stratum::chebyshev_distance(c, centre) != r || !free(c)) continue;
                     const int64_t m = std::abs(static_cast<int64_t>(c.x) - reference.x) +
                                       std::abs(static_cast<int64_t>(c.z) - reference.z);
                     if (!best || m < best_distance) {
@@ -235,7 +236,8 @@ public:
         return stratum::cell_t{n % width_, n / width_};
     }
     int32_t back_direction(stratum::cell_t c) const {
-        const int32_t v = vector_to_dir8(static_cast<float>(c.x - p_.x), static_cast<float>(c.z - p_.z));
+        const int32_t v =
+            stratum::vector_to_dir8(static_cast<float>(c.x - p_.x), static_cast<float>(c.z - p_.z));
         return ((v - dir_ - 4) % 8 + 8) % 8;
     }
     // The player's facing angle, and a cell's angle seen from the player (NaN for
@@ -253,7 +255,7 @@ public:
         return period_wrap_t{kTwoPi}.wrap_to_period(x - y + kPi) - kPi;
     }
     bool ring_angle_less(stratum::cell_t a, stratum::cell_t b) const {
-        const int32_t da = chebyshev(a, p_), db = chebyshev(b, p_);
+        const int32_t da = stratum::chebyshev_distance(a, p_), db = stratum::chebyshev_distance(b, p_);
         if (da != db) return da < db;
         const float phi = facing_angle();
         const float ta = angle_of(a), tb = angle_of(b);
@@ -415,7 +417,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
                     const stratum::cell_t step = stratum::direction_offset(d);
                     const stratum::cell_t c{cells[i].x + step.x, cells[i].z + step.z};
                     if (!plan.free(c)) continue;
-                    const int32_t m = chebyshev(c, plan.p_);
+                    const int32_t m = stratum::chebyshev_distance(c, plan.p_);
                     if (!best || m < best_distance) {
                         best = c;
                         best_distance = m;
@@ -445,7 +447,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
             for (size_t i = 0; i < considered && length > 0.0; ++i) {
                 entry_t& e = entries[i];
                 if (!e.pending) {
-                    if (chebyshev(e.unit->area().begin, anchor) <= 1) anchor = e.unit->area().begin;
+                    if (stratum::cells_adjacent(e.unit->area().begin, anchor)) anchor = e.unit->area().begin;
                     continue;
                 }
                 std::optional<stratum::cell_t> best;

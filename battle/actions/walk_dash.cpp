@@ -14,6 +14,7 @@
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/unit/unit_names.h"
 
 namespace quenlow::battle::actions {
@@ -103,7 +104,7 @@ bool walk_action_t::before_compute(const logic::target_list_t&) {
     }
 
     std::map<int32_t, stratum::cell_t> displaced;
-    if (chebyshev(probe, start) < chebyshev(cell_of(u), start)) {
+    if (stratum::chebyshev_distance(probe, start) < stratum::chebyshev_distance(cell_of(u), start)) {
         probe = cell_of(u);
         for (const auto& [member, cell] : party) {
             if (!(cell_of(*member) == cell) && !is_player(*member)) displaced[member->id] = cell_of(*member);
@@ -114,7 +115,7 @@ bool walk_action_t::before_compute(const logic::target_list_t&) {
     }
     if (probe == start) return false;
     user->pending_move = std::make_unique<logic::pending_move_t>(
-        logic::pending_move_t{chebyshev(start, probe), true, probe, std::move(displaced)});
+        logic::pending_move_t{stratum::chebyshev_distance(start, probe), true, probe, std::move(displaced)});
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "battle/actors/figure.h"
 #include "battle/actors/implement.h"
 #include "battle/actors/motions.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/unit.h"
@@ -392,7 +393,8 @@ void add_effect_placement(const effectinf_t& r, std::vector<placement_t>& out, s
                           stratum::float2_t g, bool by_direction, int32_t direction) {
     const auto angle = [&] {
         const float dx = g.x - f.x, dy = g.z - f.z;
-        if (!by_direction && std::sqrt(dx * dx + dy * dy) > 0.1f) return std::atan2(dy, dx);
+        const auto [heading, length] = stratum::vector_polar(dx, dy);
+        if (!by_direction && length > 0.1f) return heading;
         return direction_facing(direction);
     };
     float a = 0.0f;

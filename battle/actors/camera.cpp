@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/actors/implement.h"
+#include "battle/stratum/area_geometry.h"
 #include "engine/core.h"
 
 namespace quenlow::Interface {
@@ -109,7 +110,7 @@ void implement_t::update_regard() {
     } else if (differs(p, camera.regard_last)) {
         const float dx = p.x - camera.regard_last.x, dz = p.z - camera.regard_last.z;
         camera.regard_last = p;
-        const float horizontal = std::sqrt(dx * dx + dz * dz);
+        const float horizontal = stratum::vector_length(dx, dz);
         // A purely vertical move gives no direction: no lead then.
         camera.lead_offset = horizontal > 0.0f ? vec3{dx / horizontal * kLead, 0.0f, dz / horizontal * kLead}
                                                : vec3{0, 0, 0};

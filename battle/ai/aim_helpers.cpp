@@ -280,9 +280,9 @@ unit_ptr_t nearest_candidate(aim_context_t& context, int32_t dir, const std::vec
     std::tuple<int32_t, int32_t, int32_t> best_key{};
     for (const unit_ptr_t& t : candidates) {
         if (!t) continue;
-        const std::tuple<int32_t, int32_t, int32_t> key{target_worthwhile(context, *t) ? 0 : 1,
-                                                        unit_off_direction(c, dir, t.get()) ? 1 : 0,
-                                                        area_distance(context.unit->area(), t->area())};
+        const std::tuple<int32_t, int32_t, int32_t> key{
+            target_worthwhile(context, *t) ? 0 : 1, unit_off_direction(c, dir, t.get()) ? 1 : 0,
+            logic::area_distance(context.unit->area(), t->area())};
         if (!best || key < best_key) {
             best = t;
             best_key = key;
@@ -357,7 +357,7 @@ aim_options_t options_hitting_companions(aim_context_t& context, const aim_optio
         int32_t first_distance = 0;
         for (const unit_ptr_t& t : option.units) {
             if (!t || !is_companion(*t) || !qualifies(context, t)) continue;
-            const int32_t d = area_distance(context.unit->area(), t->area());
+            const int32_t d = logic::area_distance(context.unit->area(), t->area());
             if (candidates.empty()) first_distance = d;
             if (d == first_distance) candidates.push_back(t);
         }

@@ -14,6 +14,7 @@
 #include "battle/ai/unit_step.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
 
@@ -48,8 +49,7 @@ int32_t room_at(const unit::unit_t& unit, cell_t cell) {
 }
 
 float centre_distance(stratum::float2_t a, stratum::float2_t b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
+    return stratum::vector_length(a.x - b.x, a.z - b.z);
 }
 
 // Shuffles the candidates after the first `fixed` with the unit's engine_a.
@@ -130,7 +130,7 @@ int32_t approach_step(act::order_list_t& orders, unit::unit_t& unit, int32_t thi
     if (no_stay == 0) {
         const int32_t m = manhattan_distance(target, unit.area());
         candidates.push_back(
-            {centre_distance(ct, cu), m, room != -1 ? area_distance(target, unit.area()) : m, 0, -1});
+            {centre_distance(ct, cu), m, room != -1 ? logic::area_distance(target, unit.area()) : m, 0, -1});
         fixed = 1;
     }
     auto candidate = [&](int32_t d, bool corridor, int32_t avoid_flag) {
@@ -138,7 +138,7 @@ int32_t approach_step(act::order_list_t& orders, unit::unit_t& unit, int32_t thi
         const both_edge_t moved = moved_rect(unit.area(), d);
         const stratum::float2_t c{cu.x + static_cast<float>(step.x), cu.z + static_cast<float>(step.z)};
         const int32_t m = manhattan_distance(target, moved);
-        return step_candidate_t{centre_distance(ct, c), m, corridor ? m : area_distance(target, moved),
+        return step_candidate_t{centre_distance(ct, c), m, corridor ? m : logic::area_distance(target, moved),
                                 avoid_flag, d};
     };
     if (room == -1) {
@@ -177,15 +177,15 @@ int32_t chase_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_
         size_t fixed = 0;
         const int32_t here = manhattan_distance(target, unit.area());
         if (no_stay == 0) {
-            candidates.push_back(
-                {0, here, room != -1 ? area_distance(target, unit.area()) : here, unit.area().begin, -1});
+            candidates.push_back({0, here, room != -1 ? logic::area_distance(target, unit.area()) : here,
+                                  unit.area().begin, -1});
             fixed = 1;
         }
         auto placeable = [&](int32_t d, bool corridor) {
             const both_edge_t moved = moved_rect(unit.area(), d);
             if (!can_place_unit_at_cell(unit, step_mode, moved.begin)) return false;
             const int32_t m = manhattan_distance(target, moved);
-            candidates.push_back({0, m, corridor ? m : area_distance(target, moved), moved.begin, d});
+            candidates.push_back({0, m, corridor ? m : logic::area_distance(target, moved), moved.begin, d});
             return true;
         };
         const info::skillinf_t* attack = unit.normal_attack().skill;

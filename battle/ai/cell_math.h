@@ -19,10 +19,6 @@ inline bool rect_contains(const stratum::both_edge_t& r, stratum::cell_t c) {
     return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;
 }
 
-inline bool rects_overlap(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
-}
-
 // The rectangle of the cell a cell number names (unset for no cell).
 inline stratum::both_edge_t index_cell_rect(int32_t index) {
     return stratum::one_cell_area(stratum::grid_no_to_cell(static_cast<stratum::grid_no>(index)));

@@ -10,6 +10,7 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/floor_filters.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/unit.h"
@@ -97,7 +98,7 @@ bool can_place_unit_at(const unit::unit_t& unit, int32_t mode, const both_edge_t
     if (mode == 2 || unit.system == nullptr) return true;
     const bool party_mover = unit.party_flags() != 0;
     for (const auto& [id, other] : unit.system->units) {
-        if (!other || other.get() == &unit || !rects_overlap(other->area(), rect)) continue;
+        if (!other || other.get() == &unit || !stratum::areas_overlap(other->area(), rect)) continue;
         if (mode == 1) {
             if (free_companion(*other)) continue;
         } else if (mode == 0 && party_mover) {
@@ -139,7 +140,7 @@ bool can_place_rect(const system_t* system, cell_t cell, int32_t race, int32_t s
     if (system != nullptr && kind == 1) {
         std::optional<bool> may_stand_on_inert;  // looked up at the first inert unit
         for (const auto& [id, u] : system->units) {
-            if (!u || !rects_overlap(u->area(), rect)) continue;
+            if (!u || !stratum::areas_overlap(u->area(), rect)) continue;
             if (inert_object(*u)) {
                 if (!may_stand_on_inert) may_stand_on_inert = stands_on_inert(find_unitinf(race));
                 if (*may_stand_on_inert) continue;
@@ -154,7 +155,7 @@ bool can_place_rect(const system_t* system, cell_t cell, int32_t race, int32_t s
             if (blocked) return false;
         }
         for (const auto& [id, u] : system->units)
-            if (u && inert_object(*u) && rects_overlap(u->area(), rect)) return false;
+            if (u && inert_object(*u) && stratum::areas_overlap(u->area(), rect)) return false;
     }
     return !keep_clear || !near_exit(system, cell);
 }
@@ -242,6 +243,14 @@ placeable_cell_t find_placeable_cell_near(cell_t start, int32_t dir, const place
                          [](cell_t cell, stratum::float2_t point) { return squared_distance(cell, point); });
 }
 
+placeable_cell_t find_placeable_cell(cell_t centre, int32_t dir, const placement_params_t& request) {
+    return find_placeable_cell_near(centre, dir, request, 0, std::nullopt, 0);
+}
+
+placement_params_t unit_placement_request(const unit::unit_t& unit) {
+    return placement_params_t{unit.race_id(), unit.size, 1, false, unit.system};
+}
+
 placeable_cell_t find_placeable_cell_toward(cell_t start, int32_t dir, const placement_params_t& params,
                                             std::optional<stratum::float2_t> target) {
     return search_spiral(start, dir, params, 0, target, 0, [](cell_t cell, stratum::float2_t point) {
@@ -257,7 +266,7 @@ placeable_cell_t find_cell_near_for(const unit::unit_t& unit, cell_t target) {
     params.size = record != nullptr ? record->read_i32(16) : unit.size;
     params.kind = record != nullptr ? record->kind() : 1;
     params.system = unit.system;
-    return find_placeable_cell_near(target, unit.dir(), params, 0, std::nullopt, 0);
+    return find_placeable_cell(target, unit.dir(), params);
 }
 
 // ---- the direction input ----
@@ -284,7 +293,7 @@ int32_t resolve_move_direction(const unit::unit_t& unit, int32_t dir, float stic
     if (unit.system != nullptr)
         for (const auto& [id, other] : unit.system->units)
             if (other && other.get() != &unit && (other->flags() & unit::kTypeValet) == 0 &&
-                rects_overlap(other->area(), ahead))
+                stratum::areas_overlap(other->area(), ahead))
                 return -1;  // no sliding past enemies
     if ((dir & 1) == 0) return turn_towards_angle(stick_angle, dir, unit, 2);
     const int32_t a = (dir + 1) % 8;

@@ -70,6 +70,10 @@ struct placeable_cell_t {
 placeable_cell_t find_placeable_cell_near(stratum::cell_t start, int32_t dir,
                                           const placement_params_t& params, int32_t start_index,
                                           std::optional<stratum::float2_t> target, int32_t filter);
+// The first of spiral indexes 0..199 around the centre that the request accepts.
+placeable_cell_t find_placeable_cell(stratum::cell_t centre, int32_t dir, const placement_params_t& request);
+// The placement request of a unit of its own race and size.
+placement_params_t unit_placement_request(const unit::unit_t& unit);
 // The same search from index 0, the first ring's cell nearest the target by the
 // larger of the column and row differences (the first in spiral order on a tie).
 placeable_cell_t find_placeable_cell_toward(stratum::cell_t start, int32_t dir, const placement_params_t& params,

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "battle/ai/cell_math.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/unit.h"
 
@@ -52,7 +53,7 @@ unit_ref_list_t::iterator remove_units_outside_rect(unit_ref_list_t::iterator fi
                                                     unit_ref_list_t::iterator last,
                                                     const stratum::both_edge_t& rect) {
     return std::remove_if(first, last, [&](const std::shared_ptr<unit::unit_t>& u) {
-        return !u || !rects_overlap(u->area(), rect);
+        return !u || !stratum::areas_overlap(u->area(), rect);
     });
 }
 

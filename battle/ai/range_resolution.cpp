@@ -12,6 +12,7 @@
 #include "battle/ai/special_ranges.h"
 #include "battle/ai/target_tests.h"
 #include "battle/base/system.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/placed_units.h"
 #include "battle/unit/unit.h"
@@ -200,7 +201,7 @@ both_edge_t resolver_t::default_aim() const {
 void resolver_t::unit_groups(const unit_list_t& units, const both_edge_t* must_overlap) {
     const size_t first = result_.groups.size();
     for (const auto& u : units) {
-        if (must_overlap != nullptr && !rects_overlap(u->area(), *must_overlap)) continue;
+        if (must_overlap != nullptr && !stratum::areas_overlap(u->area(), *must_overlap)) continue;
         bool joined = false;
         if (const auto holder = u->held_by())
             for (size_t g = first; g < result_.groups.size() && !joined; ++g) {
@@ -397,8 +398,7 @@ range_result_t resolve_range(const info::skillinf_t& record, const range_key_t& 
 
 range_result_t resolve_item_range(const info::skillinf_t& record, const unit::unit_t& user, int32_t dir) {
     range_effect_t effect;
-    effect.id = record.read_i32(16);
-    if (effect.id == kRangeRandomCell || effect.id == kRangeRandomUnitCell) effect.id = kRangeWholeFloor;
+    effect.id = item_id_alias(record.read_i32(16));
     return resolve_range(record, range_key_t{}, record_line_check(record), user, dir, true, false, true,
                          effect);
 }

@@ -20,6 +20,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/warp_follow.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/unit/record_ranges.h"
 #include "battle/unit/unit.h"
 #include "data/formulas.h"
@@ -57,10 +58,6 @@ bool is_npc_unit(const unit::unit_t& u) {
 uint8_t data_byte(const unit::unit_t& u, size_t offset) {
     return u.data() != nullptr ? u.data()->raw[offset] : 0;
 }
-bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    return rects_overlap(a, b);
-}
-
 // The entries whose id is in the set leave the list.
 void remove_ids(data::learned_skills_t& list, const std::set<int32_t>& ids) {
     if (ids.empty()) return;
@@ -113,11 +110,12 @@ int32_t opening_skill(unit::unit_t& unit, const data::learned_skills_t& list, co
 bool reach_gate(const unit::unit_t& unit, const unit::unit_t* player, const warpable_t& warp, int32_t reach) {
     const stratum::both_edge_t g = grown_rect(unit.area(), reach);
     if (unit.hostile_flags() != 0)
-        return (player != nullptr && overlaps(player->area(), g)) || party_in_reach(unit, reach);
+        return (player != nullptr && stratum::areas_overlap(player->area(), g)) ||
+               party_in_reach(unit, reach);
     if (warp.following != 0 || (unit.flags() & unit::kTypeValet) == 0 || unit.system == nullptr) return true;
     for (const auto& [id, other] : unit.system->units)
         if (other && other->hostile_flags() != 0 && other->raw_hp() >= 1.0 && !other->is_inert() &&
-            overlaps(other->area(), g))
+            stratum::areas_overlap(other->area(), g))
             return true;
     return false;
 }
@@ -251,7 +249,7 @@ bool party_in_reach(const unit::unit_t& unit, int32_t margin) {
     if (unit.system == nullptr) return false;
     const stratum::both_edge_t g = grown_rect(unit.area(), margin);
     for (const auto& [key, weak] : unit.system->companions)
-        if (const auto member = weak.lock(); member && overlaps(member->area(), g)) return true;
+        if (const auto member = weak.lock(); member && stratum::areas_overlap(member->area(), g)) return true;
     return false;
 }
 
@@ -344,7 +342,7 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
         if (const auto active = unit.system->get_active_player(); active && !active->identified_units.empty())
             std::erase_if(list, [](const data::learned_skill_t& c) {
                 if (c.entry == nullptr) return true;
-                for (const info::skillinf_t& r : unit::id_range(btSkill, c.entry->skill_id()))
+                for (const info::skillinf_t& r : unit::skillinf_equal_range(c.entry->skill_id()))
                     if (choice_type_of(r) == kChoiceAttackType) return true;
                 return false;
             });

@@ -20,6 +20,13 @@ inline constexpr int32_t kRangeLivingRegistered = 0x220000FC;
 // The reach range "use the unit's normal attack".
 inline constexpr int32_t kRangeNormalAttack = 0x22FFFFFF;
 
+// The two random-cell range ids stand for the whole floor where a range item is read;
+// every other id is itself.
+inline int32_t item_id_alias(int32_t item_id) {
+    if (item_id == kRangeRandomCell || item_id == kRangeRandomUnitCell) return kRangeWholeFloor;
+    return item_id;
+}
+
 inline bool is_special_range(int32_t id) {
     return id >= kRangeWholeFloor && id <= kRangeLivingRegistered;
 }

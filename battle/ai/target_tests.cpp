@@ -7,6 +7,7 @@
 #include "battle/ai/cell_math.h"
 #include "battle/ai/range_filter.h"
 #include "battle/base/system.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
 
@@ -49,7 +50,7 @@ bool corridor_at(const system_t* system, cell_t c) {
 bool line_of_fire(const system_t* system, const both_edge_t& from, const both_edge_t& to) {
     if (to.begin.x <= from.begin.x && from.end.x <= to.end.x) return true;
     if (to.begin.z <= from.begin.z && from.end.z <= to.end.z) return true;
-    if (areas_adjacent(from, to)) return true;
+    if (stratum::areas_adjacent(from, to)) return true;
     const int64_t k = std::llabs(int64_t{to.begin.x} - from.begin.x);
     if (k != std::llabs(int64_t{to.begin.z} - from.begin.z)) return false;
     const stratum::float2_t a = stratum::grid_area_center(from);
@@ -209,7 +210,7 @@ bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t cod
 bool area_contains_with_margin(const unit::unit_t& unit, const unit::object_t& other, int32_t margin) {
     const both_edge_t area = grown_rect(unit.area(), margin);
     if (const auto* has_area = dynamic_cast<const unit::has_area_t*>(&other))
-        return rects_overlap(area, has_area->area());
+        return stratum::areas_overlap(area, has_area->area());
     return rect_contains(area, other.position_record().begin);
 }
 
@@ -218,7 +219,7 @@ bool area_overlaps_with_margin(const unit::unit_t& unit, const unit::unit_t& oth
     const unit::unit_t* tested = &other;
     std::shared_ptr<unit::unit_t> holder;
     if (use_holder && (holder = other.held_by())) tested = holder.get();
-    return rects_overlap(grown_rect(unit.area(), margin), tested->area());
+    return stratum::areas_overlap(grown_rect(unit.area(), margin), tested->area());
 }
 
 bool in_reach(const unit::unit_t& unit, const unit::unit_t& other, int32_t room,
@@ -228,11 +229,7 @@ bool in_reach(const unit::unit_t& unit, const unit::unit_t& other, int32_t room,
         if (system == nullptr || system->floor == nullptr) return false;
         return system->floor->room_index_at(other.area().begin) == room;
     }
-    return rects_overlap(grown_rect(unit.area(), entry.margin), other.area());
-}
-
-bool areas_adjacent(const both_edge_t& a, const both_edge_t& b) {
-    return rects_overlap(grown_rect(a, 1), b);
+    return stratum::areas_overlap(grown_rect(unit.area(), entry.margin), other.area());
 }
 
 }  // namespace quenlow::battle::logic

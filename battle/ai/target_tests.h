@@ -97,7 +97,4 @@ struct margin_entry_t {
 // index); else the rectangle overlap with the margin.
 bool in_reach(const unit::unit_t& unit, const unit::unit_t& other, int32_t room, const margin_entry_t& entry);
 
-// Rectangles that overlap or touch.
-bool areas_adjacent(const stratum::both_edge_t& a, const stratum::both_edge_t& b);
-
 }  // namespace quenlow::battle::logic

@@ -20,6 +20,7 @@
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
 #include "battle/logic/warp_follow.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
 #include "data/formulas.h"
@@ -219,7 +220,7 @@ struct enemy_think_t {
         if (ai.target_cell != kNoTargetCell) {
             const stratum::both_edge_t target = index_cell_rect(static_cast<int32_t>(ai.target_cell));
             if (room_of_index(system, static_cast<int32_t>(ai.target_cell)) != room ||
-                rects_overlap(grown_rect(enemy.area(), 1), target))
+                stratum::areas_overlap(grown_rect(enemy.area(), 1), target))
                 ai.target_cell = kNoTargetCell;
         }
         if (ai.target_cell == kNoTargetCell) {

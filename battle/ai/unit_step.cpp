@@ -16,6 +16,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/unit.h"
@@ -81,7 +82,7 @@ int32_t sidestep(const unit::unit_t& unit, int32_t think_mode, int32_t avoid, in
         const int32_t d = (((dir + s) % 8) + 8) % 8;
         if (!can_step_dir(unit, d, 0)) continue;
         const both_edge_t moved = moved_rect(unit.area(), d);
-        if (near_player && !areas_adjacent(moved, player->area())) continue;
+        if (near_player && !stratum::areas_adjacent(moved, player->area())) continue;
         if (avoid_1015 && ai_services().kind_1015_in_rect && ai_services().kind_1015_in_rect(moved)) continue;
         return d;
     }
@@ -129,8 +130,8 @@ bool player_stops(const unit::unit_t& unit, int32_t dir) {
     const both_edge_t grown_old = {offset_cell(grown_new.begin, {-back.x, -back.z}),
                                    offset_cell(grown_new.end, {-back.x, -back.z})};
     auto near_path = [&](const unit::unit_t& other) {
-        return other.raw_hp() >= 1.0 &&
-               (rects_overlap(other.area(), grown_old) || rects_overlap(other.area(), grown_new));
+        return other.raw_hp() >= 1.0 && (stratum::areas_overlap(other.area(), grown_old) ||
+                                         stratum::areas_overlap(other.area(), grown_new));
     };
     if (const std::shared_ptr<unit::unit_t> watched = stop_watch().lock(); watched && near_path(*watched))
         return true;

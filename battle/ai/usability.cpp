@@ -52,10 +52,6 @@ bool item_class_forbidden(const info::skillinf_t& record, uint32_t bits) {
            ((bits & (1u << 11)) != 0 && item_class == 0x21000063u);
 }
 
-bool living(const unit::unit_t& unit) {
-    return unit.raw_hp() >= 1.0;
-}
-
 }  // namespace
 
 int32_t action_block_code(const unit::unit_t& unit) {
@@ -142,14 +138,15 @@ bool can_use_with_mp(const unit::player_unit_t& player, const info::skillinf_t& 
 
 bool can_use_skill_now(const unit::player_unit_t& player, const info::skillinf_t& record, bool only_cost) {
     const int32_t id = record.read_i32(0);
-    const auto run = unit::id_range(btSkill, id);
+    const auto run = unit::skillinf_equal_range(id);
     std::vector<std::shared_ptr<unit::valet_unit_t>> companions;
     if (player.system != nullptr)
         for (const auto& [key, weak] : player.system->companions)
             if (std::shared_ptr<unit::valet_unit_t> c = weak.lock()) companions.push_back(std::move(c));
     if (!only_cost) {
         if (!skill_allowed_by_passives(player, record)) return false;
-        if (std::none_of(companions.begin(), companions.end(), [](const auto& c) { return living(*c); }))
+        if (std::none_of(companions.begin(), companions.end(),
+                         [](const auto& c) { return unit::unit_is_alive(*c); }))
             return false;
         const bool summons = std::any_of(run.begin(), run.end(),
                                          [](const info::skillinf_t& r) { return record_type(r) == 75; });

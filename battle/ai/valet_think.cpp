@@ -25,6 +25,7 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/warp_follow.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
 #include "data/run_state.h"
@@ -40,9 +41,6 @@ constexpr float kFar = std::numeric_limits<float>::max();
 
 using unit_list_t = std::vector<unit_ptr_t>;
 
-int32_t chebyshev(stratum::cell_t a, stratum::cell_t b) {
-    return static_cast<int32_t>(std::max(std::llabs(int64_t{a.x} - b.x), std::llabs(int64_t{a.z} - b.z)));
-}
 int32_t manhattan(stratum::cell_t a, stratum::cell_t b) {
     return static_cast<int32_t>(std::llabs(int64_t{a.x} - b.x) + std::llabs(int64_t{a.z} - b.z));
 }
@@ -171,7 +169,7 @@ struct valet_think_t {
     int32_t follow_footsteps(unit::unit_t& u, bool stacked_flag) {
         const stratum::cell_t here = c.area().begin;
         const bool different = u.area().begin != here;
-        if (leader_still && different && areas_adjacent(u.area(), c.area())) return 0;
+        if (leader_still && different && stratum::areas_adjacent(u.area(), c.area())) return 0;
         const std::shared_ptr<log_t> log = u.get_log();
         if (!log->moved || log->trail.empty()) return 0;
         int32_t skip = cell_index(u.area().begin);
@@ -180,15 +178,16 @@ struct valet_think_t {
             std::find_if(log->trail.begin(), log->trail.end(), [&](int32_t cell) { return cell != skip; });
         if (it == log->trail.end()) return 0;
         const stratum::cell_t target = index_cell(*it);
-        if (!rect_contains(grown_rect(c.area(), 1), target)) return 0;
+        if (!stratum::cell_near_area(c.area(), target)) return 0;
         const int32_t d = step_direction(here, target);
         if (d < 0) {
-            if (areas_adjacent(u.area(), c.area()) && q.mode == 2 && ai.turn_skip_b != 0 && target == here)
+            if (stratum::areas_adjacent(u.area(), c.area()) && q.mode == 2 && ai.turn_skip_b != 0 &&
+                target == here)
                 can_act_now = false;
             return 0;
         }
         if (!can_step_dir(c, d, g)) return 0;
-        const int32_t t = rect_contains(grown_rect(u.area(), 1), target) && q.mode == 1 ? 0 : q.mode;
+        const int32_t t = stratum::cell_near_area(u.area(), target) && q.mode == 1 ? 0 : q.mode;
         if (stacked_flag && !in_passage && yield(d, target, t)) return -1;
         move_step(orders, c, t, 0, d, true);
         return -1;
@@ -207,7 +206,7 @@ struct valet_think_t {
         const unit::unit_t* prev = list.back().get();
         for (auto it = list.rbegin(); it != list.rend(); prev = it->get(), ++it) {
             unit::unit_t& m = **it;
-            if (!is_companion(m) || !can_act(m) || chebyshev(m.area().begin, target) > 1) continue;
+            if (!is_companion(m) || !can_act(m) || !stratum::cells_adjacent(m.area().begin, target)) continue;
             if (manhattan(prev->area().begin, target) >= manhattan(prev->area().begin, m.area().begin))
                 continue;
             const stratum::cell_t first = list.front()->area().begin;
@@ -250,7 +249,7 @@ struct valet_think_t {
             if (!leader_still) ai.leader_cell = kForgotten;
         }
         in_passage = corridor_cell(here);
-        close = areas_adjacent(leader->area(), c.area());
+        close = stratum::areas_adjacent(leader->area(), c.area());
         if (close && in_passage && c.size == 1 && leader->size == 1 &&
             std::llabs(int64_t{leader->left()} - c.left()) == 1 &&
             std::llabs(int64_t{leader->top()} - c.top()) == 1)
@@ -277,9 +276,9 @@ struct valet_think_t {
         for (int32_t d = 0; d < 8; ++d) {
             if (!can_step_dir(c, d, g)) continue;
             const stratum::cell_t n = stepped(c.area().begin, d);
-            const int32_t score = (chebyshev(n, player.area().begin) <= 1 ? 1 : 0) +
-                                  (l && rect_contains(grown_rect(l->area(), 1), n) ? 1 : 0) +
-                                  (f && rect_contains(grown_rect(f->area(), 1), n) ? 1 : 0);
+            const int32_t score = (stratum::cells_adjacent(n, player.area().begin) ? 1 : 0) +
+                                  (l && stratum::cell_near_area(l->area(), n) ? 1 : 0) +
+                                  (f && stratum::cell_near_area(f->area(), n) ? 1 : 0);
             by_score[score].push_back(d);
         }
         for (auto& [score, dirs] : by_score) {
@@ -295,11 +294,13 @@ struct valet_think_t {
     // Step 8: along the recent cells of the units ahead; -1 when it stepped.
     int32_t follow_trail() {
         const int32_t room = unit_room(c);
-        if ((extra_action_of(c) < 0 && chebyshev(c.area().begin, leader->area().begin) > 2) || sight.blind)
+        if ((extra_action_of(c) < 0 &&
+             stratum::chebyshev_distance(c.area().begin, leader->area().begin) > 2) ||
+            sight.blind)
             return 0;
         const bool sees_target = room != kValetNoRoom && has_attack_target();
         if ((sees_target || leader_still) && c.area().begin != leader->area().begin &&
-            areas_adjacent(c.area(), leader->area()))
+            stratum::areas_adjacent(c.area(), leader->area()))
             return 0;
         std::multimap<int32_t, int32_t> ahead, of_player;  // key -> cells, in insertion order
         std::set<int32_t> collected;
@@ -311,7 +312,8 @@ struct valet_think_t {
                 if (taken++ >= 6) break;
                 if (cell == -1 || !collected.insert(cell).second) continue;
                 const stratum::cell_t at = index_cell(cell);
-                const int32_t key = chebyshev(c.area().begin, at) + chebyshev(at, u->area().begin);
+                const int32_t key = stratum::chebyshev_distance(c.area().begin, at) +
+                                    stratum::chebyshev_distance(at, u->area().begin);
                 (is_player ? of_player : ahead).emplace(key, cell);
             }
             u = is_player ? nullptr : chain_leader(*u, true);
@@ -351,7 +353,7 @@ struct valet_think_t {
         for (int32_t d = 0; d < 8; ++d) {
             if ((corridor && d % 2 != 0) || !can_step_dir(c, d, s)) continue;
             const stratum::cell_t n = stepped(home.begin, d);
-            if (chebyshev(n, leader->area().begin) > 1) continue;
+            if (!stratum::cells_adjacent(n, leader->area().begin)) continue;
             c.place_at(n);
             if (first_foe_in_attack_reach(c)) kept.push_back(n);
             c.set_area(home);
@@ -380,7 +382,7 @@ struct valet_think_t {
             for (int32_t d = 0; d < 8; ++d) {
                 if (corridor && d % 2 != 0) continue;
                 const stratum::both_edge_t r = moved_rect(c.area(), d);
-                if (!areas_adjacent(r, leader->area())) continue;
+                if (!stratum::areas_adjacent(r, leader->area())) continue;
                 if (corridor && r.begin.x != leader->left() && r.begin.z != leader->top()) continue;
                 if (!can_step_dir(c, d, s) || (in_1015 && in_1015(r))) continue;
                 candidates.push_back({d, kFar, static_cast<float>(r.begin.x), static_cast<float>(r.begin.z)});

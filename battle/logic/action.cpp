@@ -49,7 +49,7 @@ int32_t action_t::reflection_of(const unit_snapshot_t& target) {
         code = 1;
     } else if (target.unit->has_passive_effect(137)) {
         bool reflectable = false;
-        for (const info::skillinf_t& r : unit::id_range(btSkill, record->read_i32(0))) {
+        for (const info::skillinf_t& r : unit::skillinf_equal_range(record->read_i32(0))) {
             if (r.read_i32(0x1C) == 2 && (r.raw[32] & 0x01) != 0 && (r.raw[33] & 0x02) == 0) {
                 reflectable = true;
                 break;

@@ -38,7 +38,7 @@ std::vector<const info::skillinf_t*> skill_action_records(const info::skillinf_t
     const int32_t key = head.read_i32(0) | kActionRecordBit;
     std::vector<const info::skillinf_t*> records;
     if (key != head.read_i32(0))
-        for (const info::skillinf_t& r : unit::id_range(btSkill, key)) records.push_back(&r);
+        for (const info::skillinf_t& r : unit::skillinf_equal_range(key)) records.push_back(&r);
     std::stable_sort(records.begin(), records.end(),
                      [](const info::skillinf_t* a, const info::skillinf_t* b) {
                          return a->read_i32(24) < b->read_i32(24);

@@ -10,6 +10,7 @@
 #include "battle/logic/floor_filters.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/turn_step.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/hold.h"
 #include "battle/unit/lower_index.h"
@@ -39,10 +40,6 @@ bool is_door_of(const system_t* system, int32_t room, int32_t cell) {
     if (system == nullptr || system->floor == nullptr || room < 0) return false;
     const auto& doors = system->floor->stratum_room_at(room);
     return std::binary_search(doors.begin(), doors.end(), static_cast<stratum::grid_no>(cell));
-}
-
-bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
 }
 
 // The scope orders of an NPC's own update, addressed for the NPC, through the
@@ -149,8 +146,7 @@ int32_t cover_state_of(const unit::unit_t& unit) {
     if (((system->floor_setting_flags >> 8) & 0x02u) != 0) return 1;
     if (system->lower_index == nullptr) return -1;
     const data_id_filter_t is_cover{kCoverObject};
-    const bool one_cell =
-        unit.area().end.x - unit.area().begin.x == 1 && unit.area().end.z - unit.area().begin.z == 1;
+    const bool one_cell = stratum::is_single_cell(unit.area());
     const bool found =
         one_cell ? system->lower_index->any_at_cell_if(stratum::cell_to_grid_no(unit.area().begin), is_cover)
                  : system->lower_index->any_in_rect_if(unit.area(), is_cover);
@@ -278,7 +274,7 @@ void update_npc_position(unit::unit_t& npc, int32_t new_cell, int32_t old_cell, 
     if (npc.data() != nullptr && (npc.data()->raw[0x4A] & 1) != 0) {
         for (const auto& [id, u] : system->units) {
             if (!u || u->data() == nullptr || (u->data()->unit_flags() & unit::kFragileFlag) == 0) continue;
-            if (!overlaps(u->area(), npc.area())) continue;
+            if (!stratum::areas_overlap(u->area(), npc.area())) continue;
             if (!system->priority_turns) system->priority_turns = std::make_unique<std::deque<int32_t>>();
             system->priority_turns->push_back(u->id);
         }

@@ -19,6 +19,7 @@
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
 #include "battle/logic/turn_hp.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/unit/unit.h"
 
 namespace quenlow::battle::logic {
@@ -140,26 +141,6 @@ void add_sound(act::action_t& order, std::string name, double volume) {
     sound.volume = volume;
 }
 
-// The smallest distance between a corner cell of one rectangle and one of the other.
-template <class Metric>
-int32_t corner_distance(const stratum::both_edge_t& a, const stratum::both_edge_t& b, Metric metric) {
-    const int32_t ax[2] = {a.begin.x, a.end.x - 1}, az[2] = {a.begin.z, a.end.z - 1};
-    const int32_t bx[2] = {b.begin.x, b.end.x - 1}, bz[2] = {b.begin.z, b.end.z - 1};
-    int32_t best = INT32_MAX;
-    for (const int32_t x1 : ax)
-        for (const int32_t z1 : az)
-            for (const int32_t x2 : bx)
-                for (const int32_t z2 : bz)
-                    best = std::min(best, metric(std::abs(int64_t{x1} - x2), std::abs(int64_t{z1} - z2)));
-    return best;
-}
-int32_t chebyshev(int64_t dx, int64_t dz) {
-    return static_cast<int32_t>(std::min<int64_t>(std::max(dx, dz), INT32_MAX));
-}
-int32_t manhattan(int64_t dx, int64_t dz) {
-    return static_cast<int32_t>(std::min<int64_t>(dx + dz, INT32_MAX));
-}
-
 // A release of smaller units starts from the position inside the replaced area
 // whose found cell lies nearest to the former area, then to where the acting unit
 // stood when the use began.
@@ -176,9 +157,9 @@ stratum::cell_t release_start(const act::action_t& order, const unit::unit_t& re
             const std::optional<stratum::cell_t> found = find_cell({x, y}, replaced, first);
             if (!found) continue;
             const stratum::both_edge_t f{*found, {found->x + s, found->z + s}};
-            const auto keys = std::make_tuple(corner_distance(former, f, chebyshev),
-                                              corner_distance(order.user.area_before, f, chebyshev),
-                                              corner_distance(order.user.area_before, f, manhattan));
+            const auto keys = std::make_tuple(stratum::area_distance(former, f),
+                                              stratum::area_distance(order.user.area_before, f),
+                                              stratum::area_corner_distance(order.user.area_before, f));
             if (!best_keys || keys < *best_keys) {
                 best_keys = keys;
                 best = {x, y};

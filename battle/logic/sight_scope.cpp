@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "battle/base/system.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
@@ -18,10 +19,6 @@ constexpr int32_t kConditionLurking = 0x24000019;
 
 bool exclamation_on() {
     return exclamation_option == nullptr || *exclamation_option != 0;
-}
-
-bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
 }
 
 stratum::both_edge_t grown(const stratum::both_edge_t& r, int32_t margin) {
@@ -57,7 +54,7 @@ bool lacks_inert_flag(const unit::unit_t& u) {
 bool within_margin(const unit::unit_t& unit, const unit::object_t& object, int32_t margin) {
     const stratum::both_edge_t area = grown(unit.area(), margin);
     if (const auto* has_area = dynamic_cast<const unit::has_area_t*>(&object))
-        return overlaps(area, has_area->area());
+        return stratum::areas_overlap(area, has_area->area());
     const stratum::cell_t c = object.position_record().begin;
     return c.x >= area.begin.x && c.x < area.end.x && c.z >= area.begin.z && c.z < area.end.z;
 }
@@ -104,7 +101,7 @@ void scope_object(scoped_t& collector, unit::unit_t& player, int32_t range, unit
     bool in;
     if (auto* u = dynamic_cast<unit::unit_t*>(&object)) {
         const auto holder = u->held_by();
-        in = overlaps(grown(player.area(), range), (holder ? holder.get() : u)->area());
+        in = stratum::areas_overlap(grown(player.area(), range), (holder ? holder.get() : u)->area());
     } else {
         in = within_margin(player, object, range);
     }

@@ -19,6 +19,7 @@
 #include "battle/logic/snapshot.h"
 #include "battle/logic/turn_step.h"
 #include "battle/logic/warp_follow.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
@@ -432,7 +433,7 @@ std::vector<stratum::cell_t> walked_path(const stratum::both_edge_t& user,
     for (const stratum::cell_t target : toward) {
         const stratum::world3_t end = stratum::cell_to_world3(target);
         const float dx = end.x - start.x, dz = end.z - start.z;
-        const float length = std::sqrt(dx * dx + dz * dz);
+        const float length = stratum::vector_length(dx, dz);
         if (!(length > 0.0f)) continue;
         const auto steps = static_cast<int32_t>(std::floor(length / kStep));
         for (int32_t i = 1; i <= steps; ++i) {
@@ -462,8 +463,8 @@ void show_path(skill_use_state_t& s) {
     const unit::unit_t& user = *s.user;
     const stratum::both_edge_t& focus = order.focus_area;
     std::vector<stratum::cell_t> path = order.focus_cells;
-    if (chebyshev(user.area(), focus) > 1 && type_of(s.display) == 2 && bit(s.display, 0x22, 6)) {
-        const bool one_cell_focus = focus.end.x - focus.begin.x == 1 && focus.end.z - focus.begin.z == 1;
+    if (!stratum::areas_adjacent(user.area(), focus) && type_of(s.display) == 2 && bit(s.display, 0x22, 6)) {
+        const bool one_cell_focus = stratum::is_single_cell(focus);
         if (user.size == 1 && path.size() == 1 && one_cell_focus && path.front() == focus.begin &&
             on_line(user.area().begin, focus.begin))
             path = straight_path(user.area().begin, focus.begin);

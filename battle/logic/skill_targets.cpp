@@ -6,6 +6,7 @@
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_use.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_names.h"
 
@@ -42,10 +43,6 @@ const aimed_group_t* nearest_group(const std::vector<aimed_group_t>& groups,
 }
 
 }  // namespace
-
-bool rects_overlap(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
-}
 
 float centre_distance_sq(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
     const stratum::float2_t ca = stratum::grid_area_center(a);
@@ -118,7 +115,7 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
     if (item_use)
         for (aimed_group_t& g : range.groups)
             if (std::none_of(g.units.begin(), g.units.end(),
-                             [&](const auto& u) { return u && rects_overlap(u->area(), g.area); }))
+                             [&](const auto& u) { return u && stratum::areas_overlap(u->area(), g.area); }))
                 g.units.clear();
 
     std::vector<aimed_group_t>& groups = range.groups;
@@ -132,7 +129,7 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
         if (const std::shared_ptr<unit::unit_t> aimed = request.aimed.lock()) {
             for (const aimed_group_t& g : groups) {
                 const bool candidate = std::any_of(g.units.begin(), g.units.end(), [&](const auto& u) {
-                    return u && rects_overlap(u->area(), aimed->area());
+                    return u && stratum::areas_overlap(u->area(), aimed->area());
                 });
                 if (candidate && (winner == nullptr || g.units.size() > winner->units.size())) winner = &g;
             }
@@ -146,7 +143,7 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
     if (item_use) {
         std::vector<std::shared_ptr<unit::unit_t>> passing;
         for (const auto& u : out.focus_units) {
-            if (!u || !rects_overlap(u->area(), order.focus_area)) continue;
+            if (!u || !stratum::areas_overlap(u->area(), order.focus_area)) continue;
             const bool passes = request.user_in_smoke
                                     ? u->area() != user.area()
                                     : u->system != nullptr && in_smoke(*u->system, u->area());

@@ -48,8 +48,6 @@ struct range_choice_t {
 };
 range_choice_t choose_range(unit::unit_t& user, const skill_use_t& use, const info::skillinf_t& skill);
 
-// Both rectangles reach into each other (exclusive ends).
-bool rects_overlap(const stratum::both_edge_t& a, const stratum::both_edge_t& b);
 // The squared distance of the two rectangles' centres in cell units.
 float centre_distance_sq(const stratum::both_edge_t& a, const stratum::both_edge_t& b);
 

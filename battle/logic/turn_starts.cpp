@@ -21,6 +21,7 @@
 #include "battle/logic/turn_hp.h"
 #include "battle/logic/turn_step.h"
 #include "battle/logic/unit_outcome.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/unit.h"
@@ -67,10 +68,6 @@ void take_general(unit::unit_t& unit, pending_hp_change_t& h, bool listed) {
     }
 }
 
-bool live(const std::shared_ptr<unit::unit_t>& unit) {
-    return unit && unit->raw_hp() >= 1.0;
-}
-
 std::vector<std::shared_ptr<unit::unit_t>> live_companions(const system_t* system) {
     std::vector<std::shared_ptr<unit::unit_t>> list;
     if (system == nullptr) return list;
@@ -109,7 +106,7 @@ void consume_tp(unit::player_unit_t& player, act::order_list_t& orders, int32_t 
     int32_t n = config_table_get_int(91, 20);
     bool any_companion = false;
     for (const auto& valet : live_companions(system)) {
-        if (!live(valet)) continue;
+        if (!(valet && unit::unit_is_alive(*valet))) continue;
         any_companion = true;
         apply_tp_steps(*valet, n);
     }
@@ -144,20 +141,6 @@ void consume_tp(unit::player_unit_t& player, act::order_list_t& orders, int32_t 
     orders.push_back(std::move(speak));
 }
 
-int32_t chebyshev(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    const int32_t dx = std::max({0, a.begin.x - (b.end.x - 1), b.begin.x - (a.end.x - 1)});
-    const int32_t dz = std::max({0, a.begin.z - (b.end.z - 1), b.begin.z - (a.end.z - 1)});
-    return std::max(dx, dz);
-}
-
-bool adjacent(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    return chebyshev(a, b) <= 1;
-}
-
-bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
-    return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
-}
-
 // The other unit is within the enemy's reach: in its room while it sees, else
 // within its sight range around its area.
 bool in_reach(const system_t& system, const unit::unit_t& enemy, const unit::sight_t& sight, int32_t room,
@@ -167,7 +150,7 @@ bool in_reach(const system_t& system, const unit::unit_t& enemy, const unit::sig
     const int32_t m = std::max(sight.range, 0);
     stratum::both_edge_t widened = enemy.area();
     widened.begin.x -= m, widened.begin.z -= m, widened.end.x += m, widened.end.z += m;
-    return overlaps(other.area(), widened);
+    return stratum::areas_overlap(other.area(), widened);
 }
 
 }  // namespace
@@ -215,7 +198,8 @@ void player_turn_start(unit::player_unit_t& p, act::order_list_t& orders,
     system_t* system = p.system;
     if (seen && !dp_changed) {
         const auto companions = live_companions(system);
-        if (std::any_of(companions.begin(), companions.end(), live)) {
+        if (std::any_of(companions.begin(), companions.end(),
+                        [](const auto& valet) { return valet && unit::unit_is_alive(*valet); })) {
             const int32_t reward = logic_services().turn_dp_reward ? logic_services().turn_dp_reward() : 0;
             apply_dp_change(p, orders, reward, subject.get());
         }
@@ -321,9 +305,11 @@ bool lurk_or_wake(unit::unit_t& e, act::order_list_t& orders, const std::shared_
     system_t* system = e.system;
     const auto player = system != nullptr ? system->get_active_player() : nullptr;
     if (e.has_passive(kLurkCondition)) {
-        if (player && adjacent(player->area(), e.area()) && wake_lurker(e, orders, subject)) return false;
+        if (player && stratum::areas_adjacent(player->area(), e.area()) && wake_lurker(e, orders, subject))
+            return false;
         for (const auto& valet : live_companions(system))
-            if (live(valet) && adjacent(valet->area(), e.area()) && wake_lurker(e, orders, subject))
+            if (valet && unit::unit_is_alive(*valet) && stratum::areas_adjacent(valet->area(), e.area()) &&
+                wake_lurker(e, orders, subject))
                 return false;
         return true;
     }
@@ -335,7 +321,8 @@ bool lurk_or_wake(unit::unit_t& e, act::order_list_t& orders, const std::shared_
         const unit::sight_t sight = e.sight();
         if (player && in_reach(*system, e, sight, room, *player)) return false;
         for (const auto& valet : companions)
-            if (live(valet) && in_reach(*system, e, sight, room, *valet)) return false;
+            if (valet && unit::unit_is_alive(*valet) && in_reach(*system, e, sight, room, *valet))
+                return false;
     }
     for (const int32_t id : e.passive_id_list())
         if (const info::conditioninf_t* c = condition_record(id); c != nullptr && (c->raw[0x33] & 0x04) != 0)

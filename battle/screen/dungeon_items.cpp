@@ -489,7 +489,7 @@ namespace {
 logic::placeable_cell_t put_down_cell(battle_system_t& system, const unit::player_unit_t& player,
                                       const data::item_t& item) {
     const logic::placement_params_t params{item.info->game_id(), 1, item.info->kind(), false, &system};
-    return logic::find_placeable_cell_near(player.area().begin, player.dir(), params, 0, std::nullopt, 0);
+    return logic::find_placeable_cell(player.area().begin, player.dir(), params);
 }
 
 }  // namespace

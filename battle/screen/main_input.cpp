@@ -385,7 +385,7 @@ void main_t::turn_in_place(int32_t dir, bool clear_cursor) {
 }
 
 bool main_t::use_skill_shortcut(inputter::state_t& frame, int32_t skill_id) {
-    const auto records = unit::id_range(btSkill, skill_id);
+    const auto records = unit::skillinf_equal_range(skill_id);
     const info::skillinf_t* record = records.empty() ? nullptr : records.begin();
     if (record != nullptr) {
         // The dungeon data interface made for the use advances the serial.

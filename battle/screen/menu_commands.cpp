@@ -137,7 +137,7 @@ bool summoned_by(const battle_system_t& system, int32_t skill) {
 }  // namespace
 
 const info::skillinf_t* find_skill_record(int32_t id) {
-    const auto records = unit::id_range(btSkill, id);
+    const auto records = unit::skillinf_equal_range(id);
     return records.empty() ? nullptr : records.begin();
 }
 

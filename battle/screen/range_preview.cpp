@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/ai/special_ranges.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/screen/screen_services.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int32_t kRangeWeaponRandom = 0x220000F0;
 constexpr int32_t kRangeWeaponRandomUnit = 0x220000F5;
-constexpr int32_t kRangeItemAlike1 = 0x220000F6;
-constexpr int32_t kRangeItemAlike2 = 0x220000F7;
 constexpr int32_t kRangeItemNone = 0x220000F1;
 constexpr int32_t kExtendingItemClass = 0x21000061;
 constexpr int32_t kActionAlongFacing = 1;
@@ -41,8 +40,7 @@ void sort_unique(cells_t& cells) {
 
 // The record's range-item id with the two look-alike ids counted as the random one.
 int32_t range_item_id(const info::skillinf_t& record) {
-    const int32_t id = record.read_i32(16);
-    return id == kRangeItemAlike1 || id == kRangeItemAlike2 ? kRangeWeaponRandom : id;
+    return logic::item_id_alias(record.read_i32(16));
 }
 
 logic::resolved_range_t resolve(unit::player_unit_t& player, const info::skillinf_t& record,
@@ -118,7 +116,7 @@ range_preview_t build_range_preview(battle_system_t& system, const info::skillin
     const int32_t weapon_id = skill->read_i32(12);
     const int32_t item_id = skill->read_i32(16);
     if ((weapon_id == kRangeWeaponRandom || weapon_id == kRangeWeaponRandomUnit) &&
-        (item_id == kRangeWeaponRandom || item_id == kRangeItemAlike1 || item_id == kRangeItemAlike2)) {
+        logic::item_id_alias(item_id) == kRangeWeaponRandom) {
         range.cells.clear();
         for (const auto& group : range.groups)
             for (const auto& u : group.units)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "engine/core.h"
 #include "engine/has_3d.h"
@@ -73,7 +74,7 @@ struct flat_vertex_t {
 void append_segment(std::vector<flat_vertex_t>& out, const screen_point_t& a, const screen_point_t& b,
                     float width, uint32_t colour) {
     const float dx = b.x - a.x, dy = b.y - a.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
+    const float length = vector_length(dx, dy);
     if (!(length > 0.0f)) return;
     const float nx = -dy / length, ny = dx / length;
     const float half = width * 0.5f;

@@ -40,10 +40,10 @@ bool is_kind_1015(const unit::lower_t& object) {
 // among the start's neighbours first, by the larger of the column and row differences.
 bool placeable_cell_near(const unit::unit_t& unit, stratum::cell_t start, int32_t dir,
                          std::optional<stratum::float2_t> toward, stratum::cell_t& found) {
-    const logic::placement_params_t params{unit.race_id(), unit.size, 1, false, unit.system};
-    const logic::placeable_cell_t cell =
-        toward ? logic::find_placeable_cell_toward(start, dir, params, toward)
-               : logic::find_placeable_cell_near(start, dir, params, 0, toward, 0);
+    const logic::placement_params_t params = logic::unit_placement_request(unit);
+    const logic::placeable_cell_t cell = toward
+                                             ? logic::find_placeable_cell_toward(start, dir, params, toward)
+                                             : logic::find_placeable_cell(start, dir, params);
     if (cell.found) found = cell.cell;
     return cell.found;
 }

@@ -148,7 +148,7 @@ std::optional<stratum::cell_t> cell_near(battle_system_t& system, const info::un
     const logic::placement_params_t params{record.game_id(), std::max(1, record.read_i32(16)), 1, false,
                                            &system};
     const logic::placeable_cell_t found =
-        logic::find_placeable_cell_near(centre, dir >= 0 && dir <= 7 ? dir : 0, params, 0, std::nullopt, 0);
+        logic::find_placeable_cell(centre, dir >= 0 && dir <= 7 ? dir : 0, params);
     if (!found.found) return std::nullopt;
     return found.cell;
 }

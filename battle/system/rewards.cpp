@@ -153,8 +153,7 @@ std::optional<stratum::cell_t> reward_cell(battle_system_t& system, const info::
                                            stratum::cell_t start, int32_t dir) {
     const logic::placement_params_t params{record.game_id(), std::max(1, record.read_i32(16)), record.kind(),
                                            false, &system};
-    const logic::placeable_cell_t found =
-        logic::find_placeable_cell_near(start, dir, params, 0, std::nullopt, 0);
+    const logic::placeable_cell_t found = logic::find_placeable_cell(start, dir, params);
     if (!found.found) return std::nullopt;
     return found.cell;
 }

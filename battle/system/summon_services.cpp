@@ -39,8 +39,7 @@ void install_call_variant_placement() {
         if (system == nullptr) return std::nullopt;
         const logic::placement_params_t params{record.read_i32(0), record.read_i32(16), record.kind(), false,
                                                system};
-        const logic::placeable_cell_t found =
-            logic::find_placeable_cell_near(start, dir, params, 0, std::nullopt, 0);
+        const logic::placeable_cell_t found = logic::find_placeable_cell(start, dir, params);
         if (!found.found) return std::nullopt;
         return found.cell;
     };

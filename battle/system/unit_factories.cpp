@@ -33,10 +33,6 @@ constexpr int32_t kObject1015 = 0x3F7;
 constexpr int32_t kEntryConditionSkill = 0x01000055;
 constexpr int32_t kConditionActionType = 4;
 
-bool alive(const unit::unit_t& unit) {
-    return unit.raw_hp() >= 1.0;
-}
-
 // The companions of the container that can still be locked, in party order.
 std::vector<std::shared_ptr<unit::valet_unit_t>> live_companions(const battle_system_t& system) {
     std::vector<std::shared_ptr<unit::valet_unit_t>> out;
@@ -350,7 +346,7 @@ std::shared_ptr<unit::valet_unit_t> find_valet(const battle_system_t& system, in
     const auto it = system.valet_by_record.find(valet_id);
     if (it == system.valet_by_record.end()) return nullptr;
     auto valet = it->second.lock();
-    if (!valet || (living_only && !alive(*valet))) return nullptr;
+    if (!valet || (living_only && !unit::unit_is_alive(*valet))) return nullptr;
     return valet;
 }
 
@@ -361,13 +357,13 @@ bool has_valet(const battle_system_t& system, int32_t valet_id, bool living_only
 int32_t count_living_companions(const battle_system_t& system) {
     int32_t n = 0;
     for (const auto& valet : live_companions(system))
-        if (alive(*valet)) ++n;
+        if (unit::unit_is_alive(*valet)) ++n;
     return n;
 }
 
 bool has_companion(const battle_system_t& system, bool living_only) {
     for (const auto& valet : live_companions(system))
-        if (!living_only || alive(*valet)) return true;
+        if (!living_only || unit::unit_is_alive(*valet)) return true;
     return false;
 }
 
@@ -375,16 +371,16 @@ std::vector<std::shared_ptr<unit::valet_unit_t>> companions_with_passive(const b
                                                                          int32_t kind) {
     std::vector<std::shared_ptr<unit::valet_unit_t>> out;
     for (auto& valet : live_companions(system))
-        if (alive(*valet) && valet->has_passive_effect(kind)) out.push_back(std::move(valet));
+        if (unit::unit_is_alive(*valet) && valet->has_passive_effect(kind)) out.push_back(std::move(valet));
     return out;
 }
 
 std::shared_ptr<unit::unit_t> party_tail(battle_system_t& system) {
     const auto list = live_companions(system);
     for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (alive(**it)) return *it;
+        if (unit::unit_is_alive(**it)) return *it;
     auto player = find_active_player(system);
-    if (player && alive(*player)) return player;
+    if (player && unit::unit_is_alive(*player)) return player;
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/base/system.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/unit/unit.h"
 
 namespace quenlow::battle::unit {
@@ -91,8 +92,9 @@ place_result_t find_place_near(stratum::cell_t wanted, const unit_t& subject, co
     const float ox = static_cast<float>(wanted.x) - c.x, oy = static_cast<float>(wanted.z) - c.z;
     float tx = static_cast<float>(wanted.x), ty = static_cast<float>(wanted.z);
     if (ox != 0.0f || oy != 0.0f) {
-        const float length = std::sqrt(ox * ox + oy * oy) + 0.1f;
-        const float a = std::atan2(oy, ox) + 0.017453292f;
+        const auto [angle, distance] = stratum::vector_polar(ox, oy);
+        const float length = distance + 0.1f;
+        const float a = angle + 0.017453292f;
         tx = c.x + length * std::cos(a);
         ty = c.z + length * std::sin(a);
     }

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <utility>
 
+namespace quenlow::info {
+struct skillinf_t;
+}
+
 namespace quenlow::battle::unit {
 
 template <class R>
@@ -28,5 +32,10 @@ auto id_range(Table& table, int32_t id) {
     while (last != end && last->read_i32(0) == id) ++last;
     return record_range_t<R>{first, last};
 }
+
+// The "btSkill" records of one skill (its head and action records) by binary search,
+// loading the table first: [first record with id >= the id, first with id > the id),
+// so an absent id gives an empty range at the place it would stand.
+record_range_t<info::skillinf_t> skillinf_equal_range(int32_t skill_id);
 
 }  // namespace quenlow::battle::unit

@@ -399,6 +399,11 @@ private:
     turn_marks_t::seen_t turn_seen_;
 };
 
+// A unit counts as alive while its raw HP is at least 1.
+inline bool unit_is_alive(const unit_t& unit) {
+    return unit.raw_hp() >= 1.0;
+}
+
 // The party's chain: the player first, then the companions in container order.
 class has_unit_chain_t {
 public:

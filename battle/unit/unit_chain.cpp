@@ -9,10 +9,6 @@ namespace quenlow::battle::unit {
 
 namespace {
 
-bool alive(const unit_t& unit) {
-    return unit.raw_hp() >= 1.0;
-}
-
 // The container's companions that still exist, in order.
 std::vector<std::shared_ptr<valet_unit_t>> companions_of(const system_t* system) {
     std::vector<std::shared_ptr<valet_unit_t>> out;
@@ -31,10 +27,10 @@ std::pair<std::vector<std::shared_ptr<unit_t>>, int32_t> connected_chain_of(cons
     std::vector<std::shared_ptr<unit_t>> list;
     const system_t* system = member.system;
     if (system != nullptr)
-        if (auto player = system->get_active_player(); player && alive(*player))
+        if (auto player = system->get_active_player(); player && unit_is_alive(*player))
             list.push_back(std::move(player));
     for (auto& valet : companions_of(system))
-        if (alive(*valet)) list.push_back(std::move(valet));
+        if (unit_is_alive(*valet)) list.push_back(std::move(valet));
     int32_t index = -1;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == &member) index = static_cast<int32_t>(i);
@@ -55,12 +51,12 @@ std::shared_ptr<unit_t> valet_unit_t::chain_entry(bool player_alive_only, bool m
     std::shared_ptr<unit_t> ahead;
     for (const auto& valet : companions) {
         if (valet.get() == this) break;
-        if (!member_alive_only || alive(*valet)) ahead = valet;
+        if (!member_alive_only || unit_is_alive(*valet)) ahead = valet;
     }
     if (ahead) return ahead;
     if (system == nullptr) return nullptr;
     auto player = system->get_active_player();
-    if (player && player_alive_only && !alive(*player)) return nullptr;
+    if (player && player_alive_only && !unit_is_alive(*player)) return nullptr;
     return player;
 }
 
@@ -72,7 +68,7 @@ std::shared_ptr<unit_t> valet_unit_t::chain_query(bool alive_only) const {
             after = true;
             continue;
         }
-        if (after && (!alive_only || alive(*valet))) return valet;
+        if (after && (!alive_only || unit_is_alive(*valet))) return valet;
     }
     return nullptr;
 }
@@ -87,7 +83,7 @@ std::shared_ptr<unit_t> player_unit_t::chain_entry(bool, bool) const {
 
 std::shared_ptr<unit_t> player_unit_t::chain_query(bool alive_only) const {
     for (const auto& valet : companions_of(system))
-        if (!alive_only || alive(*valet)) return valet;
+        if (!alive_only || unit_is_alive(*valet)) return valet;
     return nullptr;
 }
 

@@ -499,13 +499,6 @@ TEST_F(SummonVariantsTest, BombCountsAndEmptyFloors) {
     EXPECT_EQ(order->use_state, 2);
 }
 
-TEST_F(SummonVariantsTest, ThrowDistanceMeasuresLargeThrowersFromTheirCorners) {
-    EXPECT_EQ(actions::throw_distance({{5, 5}, {6, 6}}, {7, 4}), 2);
-    // Beside the middle of a 3 x 3 thrower's side, the nearer corner counts.
-    EXPECT_EQ(actions::throw_distance({{5, 5}, {8, 8}}, {8, 6}), 1);
-    EXPECT_EQ(actions::throw_distance({{5, 5}, {8, 8}}, {6, 9}), 2);
-}
-
 TEST_F(SummonVariantsTest, BombsAvoidLivingUnitsAndTheirNeighbours) {
     // Only the ring at distance 1 and 2 is offered; an inert enemy at (12, 10) and
     // the player cover their cells, and the inert one's neighbours are avoided.

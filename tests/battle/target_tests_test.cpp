@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/base/logic_records.h"
+#include "battle/stratum/area_geometry.h"
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -120,8 +121,8 @@ TEST_F(TargetTest, MarginsGrowTheUnitsRectangle) {
     EXPECT_TRUE(battle::logic::area_contains_with_margin(*player, *near, 2));
     EXPECT_TRUE(battle::logic::in_reach(*player, *near, -1, {2, 0}));
     EXPECT_FALSE(battle::logic::in_reach(*player, *near, -1, {1, 1}));
-    EXPECT_TRUE(battle::logic::areas_adjacent(player->area(), stratum::one_cell_area({6, 6})));
-    EXPECT_FALSE(battle::logic::areas_adjacent(player->area(), near->area()));
+    EXPECT_TRUE(stratum::areas_adjacent(player->area(), stratum::one_cell_area({6, 6})));
+    EXPECT_FALSE(stratum::areas_adjacent(player->area(), near->area()));
 }
 
 }  // namespace target_tests_test

@@ -1,12 +1,12 @@
-#include "battle/act_build/skill_records.h"
+#include "battle/unit/record_ranges.h"
 
 #include <algorithm>
 
 #include "data/record_tables.h"
 
-namespace quenlow::battle::act_build {
+namespace quenlow::battle::unit {
 
-std::pair<const info::skillinf_t*, const info::skillinf_t*> skillinf_equal_range(int32_t skill_id) {
+record_range_t<info::skillinf_t> skillinf_equal_range(int32_t skill_id) {
     const info::skillinf_t* first = btSkill.begin();
     const info::skillinf_t* last = btSkill.end();
     const auto lower =
@@ -18,4 +18,4 @@ std::pair<const info::skillinf_t*, const info::skillinf_t*> skillinf_equal_range
     return {lower, upper};
 }
 
-}  // namespace quenlow::battle::act_build
+}  // namespace quenlow::battle::unit
