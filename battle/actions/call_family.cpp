@@ -71,7 +71,7 @@ bool present_called(logic::action_t& action, const std::vector<std::shared_ptr<u
 
 bool call_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || t.is_inert()) return false;
+    if (subject.hit_level < 2 || !unit::unit_is_alive(t) || t.is_inert()) return false;
     const bool may_act = record->read_i32(36) != 0;
     std::string text = plain_line(kTextCalled);
     std::vector<std::shared_ptr<unit::unit_t>> units;

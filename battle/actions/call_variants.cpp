@@ -122,7 +122,7 @@ void announce(logic::action_t& action, const std::vector<std::shared_ptr<unit::u
 }
 
 bool target_qualifies(const act::subject_t& subject, const unit::unit_t& t) {
-    return subject.hit_level >= 2 && t.raw_hp() >= 1.0 && !t.is_inert();
+    return subject.hit_level >= 2 && unit::unit_is_alive(t) && !t.is_inert();
 }
 
 // The run's count of ring summons (the recall mark beside it is flag2).

@@ -134,7 +134,7 @@ bool capture_action_t::is_hit(logic::unit_snapshot_t& target) {
 
 bool capture_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (t.raw_hp() < 1.0) return false;
+    if (!unit::unit_is_alive(t)) return false;
     const capture_source_t source = capture_source(t);
     const int32_t v = capture_roll(t, source);
     if (subject.hit_level < 2) {
@@ -180,7 +180,7 @@ bool capture_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
 
 bool auto_capture_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
-    if (t.raw_hp() >= 1.0 || logic::has_inert_flag(t) || is_party(t) || !is_player(*user->unit) ||
+    if (unit::unit_is_alive(t) || logic::has_inert_flag(t) || is_party(t) || !is_player(*user->unit) ||
         summon_forbidden != 0)
         return false;
     if (std::trunc(target.damage_total) < std::trunc(target.recorded_max_hp)) return false;

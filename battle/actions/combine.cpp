@@ -109,7 +109,7 @@ std::shared_ptr<unit::unit_t> find_combine_partner(const unit::unit_t& target,
     for (const auto& [id, u] : target.system->units) {
         // Skipping the target keeps a pair from being one unit counted twice.
         if (u == nullptr || u.get() == &target) continue;
-        if (u->data_id() == kind && u->hostile_flags() != 0 && u->raw_hp() >= 1.0)
+        if (u->data_id() == kind && u->hostile_flags() != 0 && unit::unit_is_alive(*u))
             return is_npc_unit(*u) ? u : nullptr;
     }
     return nullptr;
@@ -117,7 +117,8 @@ std::shared_ptr<unit::unit_t> find_combine_partner(const unit::unit_t& target,
 
 bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t) || t.hostile_flags() == 0)
+    if (subject.hit_level < 2 || !unit::unit_is_alive(t) || logic::has_inert_flag(t) ||
+        t.hostile_flags() == 0)
         return false;
     const info::unitinf_t* merged_kind = find_unitinf(record->read_i32(40));
     if (merged_kind == nullptr) return false;

@@ -188,7 +188,7 @@ bool forget_map_action_t::before_compute(const logic::target_list_t&) {
 
 bool rev_log_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
+    if (subject.hit_level < 2 || !unit::unit_is_alive(t) || logic::has_inert_flag(t)) return false;
     if (dynamic_cast<unit::npc_unit_t*>(&t) != nullptr && t.system != nullptr && t.system->floor != nullptr &&
         action_services().reverse_memory) {
         if (const std::shared_ptr<logic::ai_t> ai = t.get_ai())

@@ -109,7 +109,7 @@ bool gauge_writable(const unit::unit_t& target, int32_t kind) {
 bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     if (subject.hit_level < 2) return false;
     unit::unit_t& t = *target.unit;
-    if (t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
+    if (!unit::unit_is_alive(t) || logic::has_inert_flag(t)) return false;
     const int32_t kind = record->read_i32(32);
     const int32_t stat = record->read_i32(36);
 
@@ -169,7 +169,7 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
                 subject.voice_kinds.push_back(kCueHealedByAlly);
         } else if ((record->raw[81] & 0x20) == 0) {
             subject.voice_kinds.push_back(kCueLoss);
-            if (t.raw_hp() < 1.0) {
+            if (!unit::unit_is_alive(t)) {
                 subject.voice_kinds.push_back(same_side(u, t) ? kCueFellSameSide : kCueFellOtherSide);
             } else {
                 const double max = t.max_hp();
@@ -183,7 +183,7 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
 
 bool down_mtg_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
+    if (subject.hit_level < 2 || !unit::unit_is_alive(t) || logic::has_inert_flag(t)) return false;
     const int32_t kind = record->read_i32(32);
     const unit::unit_t& u = *user->unit;
     if (kind == 12 && u.has_passive_effect(kTpImmunityKind)) return false;

@@ -110,7 +110,8 @@ int32_t forget_item_usable(unit::unit_t&, unit::unit_t& candidate, const info::s
 
 bool forget_item_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t) || !is_player(t)) return false;
+    if (subject.hit_level < 2 || !unit::unit_is_alive(t) || logic::has_inert_flag(t) || !is_player(t))
+        return false;
     std::vector<data::item_t>& items = data::items_list().modify_entries();
     data::get_dungeon_section().modify();
     Xorshift::xorshift_t<32>& engine = logic::logic_engine(logic::run_engine::drop_order);

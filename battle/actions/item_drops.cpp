@@ -85,7 +85,8 @@ int32_t slot_of(const data::item_t& item) {
 
 bool drop_items_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t) || !is_player(t)) return false;
+    if (subject.hit_level < 2 || !unit::unit_is_alive(t) || logic::has_inert_flag(t) || !is_player(t))
+        return false;
     const int32_t low = record->read_i32(32), high = record->read_i32(36), resist = record->read_i32(40);
     if (t.has_passive_effect(kBlockingKind)) {
         if (resist == 0) subject.hit_level = 1;
@@ -317,7 +318,7 @@ bool unequip_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
 }
 
 int32_t drop_items_usability(unit::unit_t&, unit::unit_t& candidate, const info::skillinf_t&, int32_t) {
-    if (candidate.raw_hp() < 1.0 || candidate.is_inert() || !is_player(candidate)) return 2;
+    if (!unit::unit_is_alive(candidate) || candidate.is_inert() || !is_player(candidate)) return 2;
     for (const data::item_t& item : data::items_list().entries())
         if (item.info != nullptr && !equipped(item)) return 0;
     return 2;

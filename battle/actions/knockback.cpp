@@ -168,7 +168,7 @@ int32_t simulate_push(const unit::unit_t& user, unit::unit_t& t, const info::ski
                 if (w == nullptr || w.get() == u) continue;
                 const bool in_way = u->size == 1 ? stratum::areas_overlap(w->area(), square_at(next, 1))
                                                  : stratum::areas_overlap(w->area(), footprint);
-                if (!in_way || w->raw_hp() < 1.0) continue;
+                if (!in_way || !unit::unit_is_alive(*w)) continue;
                 if (immovable(*w)) {
                     obstacle = w.get();
                     continue;
@@ -355,7 +355,7 @@ bool knockback_action_t::knock_back_target(act::subject_t& r, logic::unit_snapsh
 void knockback_action_t::after_compute(const logic::target_list_t& targets, int32_t) {
     dead_set_t dead;
     for (const logic::unit_snapshot_t* t : targets)
-        if (t->unit->raw_hp() < 1.0) dead.insert(t->unit);
+        if (!unit::unit_is_alive(*t->unit)) dead.insert(t->unit);
     std::vector<unit::unit_t*> knocked;
     for (size_t i = 0; i < targets.size() && order != nullptr; ++i) {
         logic::unit_snapshot_t& t = *targets[i];

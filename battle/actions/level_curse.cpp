@@ -118,7 +118,7 @@ bool level_action_t::is_hit(unit_snapshot_t& target) {
 
 bool level_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || t.is_inert() || is_player(t)) return false;
+    if (subject.hit_level < 2 || !unit::unit_is_alive(t) || t.is_inert() || is_player(t)) return false;
     const logic::level_change_t change = level_change(t, delta_by_rank(*record, t));
     if (change.changed && order != nullptr) {
         logic::add_show_levelup(*order, t, change.result.code, t.current_hp(), false);
@@ -129,7 +129,7 @@ bool level_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
 
 bool curse_action_t::is_hit(unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
-    if (t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
+    if (!unit::unit_is_alive(t) || logic::has_inert_flag(t)) return false;
     if (record->read_i32(32) != 0 && t.has_passive_effect(kBindShieldKind)) return false;
     const float p = record->read_f32(52);
     if (!is_nan(p)) {
@@ -182,7 +182,7 @@ bool curse_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
 
 bool appraise_action_t::is_hit(unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
-    if (t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
+    if (!unit::unit_is_alive(t) || logic::has_inert_flag(t)) return false;
     const float p = record->read_f32(52);
     if (!is_nan(p) && appraisable(data::items_list().modify_entries()).empty()) return false;
     return memoised_roll(*this, p, target) == logic::kHitMemoHit;

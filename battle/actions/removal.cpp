@@ -195,8 +195,8 @@ bool remove_action_t::before_compute(const logic::target_list_t&) {
 
 bool remove_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || (record->read_i32(32) & 0x02) == 0 || t.raw_hp() < 1.0 || is_party(t) ||
-        (t.hostile_flags() & 0x02) != 0)
+    if (subject.hit_level < 2 || (record->read_i32(32) & 0x02) == 0 || !unit::unit_is_alive(t) ||
+        is_party(t) || (t.hostile_flags() & 0x02) != 0)
         return false;
     subject.dead_value = INT32_MIN;
     if (order != nullptr) order->add<act::hide_actor_t>().unit_id = t.id;

@@ -56,7 +56,7 @@ bool hit_action_t::compute(act::subject_t&, unit_snapshot_t&) {
 
 bool sacrifice_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
+    if (subject.hit_level < 2 || !unit::unit_is_alive(t) || logic::has_inert_flag(t)) return false;
     const double c = logic::capped_amount(target);
     const double one = sacrifice_hp();
     const double loss = std::max(c - one, DBL_MIN);
@@ -79,7 +79,7 @@ bool absorb_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
     const int32_t mode = record->read_i32(32);
     if (logic::has_inert_flag(t)) return false;
     if ((mode & 0x02) == 0 && subject.hit_level < 2) return false;
-    if ((mode & 0x01) == 0 && t.raw_hp() < 1.0) return false;
+    if ((mode & 0x01) == 0 && !unit::unit_is_alive(t)) return false;
     const int32_t stat = record->read_i32(36);
     double base;
     if (stat == kUnsetParam) {
@@ -202,7 +202,7 @@ bool message_action_t::before_compute(const logic::target_list_t&) {
 bool any_flag9_unit_alive(const system_t& system) {
     return std::any_of(system.units.begin(), system.units.end(), [](const auto& entry) {
         return entry.second != nullptr && (entry.second->hostile_flags() & 0x02) != 0 &&
-               entry.second->raw_hp() >= 1.0;
+               unit::unit_is_alive(*entry.second);
     });
 }
 

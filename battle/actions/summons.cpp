@@ -183,7 +183,7 @@ bool s_summon_action_t::before_compute(const logic::target_list_t&) {
 
     // Dismiss: a summoned companion on the floor is sent away, nothing comes.
     const auto summoned_alive = [](const std::shared_ptr<unit::valet_unit_t>& c) {
-        return c->raw_hp() >= 1.0 && (youriki_inactive(c->valet_id) || holds_summon_passive(*c));
+        return unit::unit_is_alive(*c) && (youriki_inactive(c->valet_id) || holds_summon_passive(*c));
     };
     if (std::any_of(companions.begin(), companions.end(), summoned_alive)) {
         std::vector<std::shared_ptr<unit::unit_t>> leaving;
@@ -224,8 +224,8 @@ bool s_summon_action_t::before_compute(const logic::target_list_t&) {
         const auto& first = companions.front();
         replaced = first->valet_id;
         const auto hug = first->held_in.lock();
-        if (hug && hug->holder() && hug->held() && hug->holder()->raw_hp() >= 1.0 &&
-            hug->held()->raw_hp() >= 1.0)
+        if (hug && hug->holder() && hug->held() && unit::unit_is_alive(*hug->holder()) &&
+            unit::unit_is_alive(*hug->held()))
             position = hug->release_cell();
         else
             position = first->area().begin;

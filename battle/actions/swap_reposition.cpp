@@ -321,7 +321,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
     std::vector<entry_t> entries;
     for (const auto& [id, u] : system.units) {
         if (!u || dynamic_cast<unit::valet_unit_t*>(u.get()) == nullptr) continue;
-        if ((u->flags() & unit::kTypeValet) == 0 || u->raw_hp() < 1.0) continue;
+        if ((u->flags() & unit::kTypeValet) == 0 || !unit::unit_is_alive(*u)) continue;
         entry_t e;
         e.unit = u;
         e.dir = u->dir();

@@ -89,7 +89,7 @@ bool walk_action_t::before_compute(const logic::target_list_t&) {
         unit::unit_t* w = nullptr;
         for (const auto& [id, other] : system->units)
             if (other != nullptr && other.get() != &u && contains(other->area(), t) &&
-                other->raw_hp() >= 1.0) {
+                unit::unit_is_alive(*other)) {
                 w = other.get();
                 break;
             }

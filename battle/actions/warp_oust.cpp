@@ -155,7 +155,7 @@ bool warp_action_t::before_compute(const logic::target_list_t& targets) {
         std::map<const unit::unit_t*, int32_t> rank;
         for (size_t i = 0; i < party.size(); ++i) {
             rank[party[i].get()] = static_cast<int32_t>(i) + 1;
-            if (party[i]->raw_hp() >= 1.0) target_snapshot_of(party[i]);
+            if (unit::unit_is_alive(*party[i])) target_snapshot_of(party[i]);
         }
         auto order_of = [&](const logic::unit_snapshot_t* t) {
             const auto it = rank.find(t->unit.get());
@@ -165,12 +165,12 @@ bool warp_action_t::before_compute(const logic::target_list_t& targets) {
                          [&](const auto* a, const auto* b) { return order_of(a) < order_of(b); });
     }
     const logic::target_list_t& all = target_list != nullptr ? *target_list : targets;
-    return std::any_of(all.begin(), all.end(), [](const auto* t) { return t->unit->raw_hp() >= 1.0; });
+    return std::any_of(all.begin(), all.end(), [](const auto* t) { return unit::unit_is_alive(*t->unit); });
 }
 
 bool warp_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (t.raw_hp() < 1.0 || target.evaded != 0) return false;
+    if (!unit::unit_is_alive(t) || target.evaded != 0) return false;
     if (is_player(t) && system != nullptr && system->lower_index != nullptr)
         if (auto pc = t.get_pc())
             system->lower_index->any_in_area_if(t.area(), logic::warp_trap_filter_t{*pc});
@@ -305,7 +305,7 @@ bool oust_action_t::is_hit(logic::unit_snapshot_t& target) {
 bool oust_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
     unit::unit_t& u = *user->unit;
-    if (t.raw_hp() < 1.0) return false;
+    if (!unit::unit_is_alive(t)) return false;
     if (subject.hit_level < 2 || !is_hit(target)) {
         if (subject.hit_level == 0) subject.hit_level = 1;
         return false;

@@ -91,7 +91,7 @@ bool substitute_skill(uint8_t floor_type, const std::map<int32_t, unit_ptr_t>& u
     if (!mode) return false;
     auto race_alive = [&] {
         return std::any_of(units.begin(), units.end(), [&](const auto& entry) {
-            return entry.second && entry.second->raw_hp() >= 1.0 && entry.second->race_id() == int0;
+            return entry.second && unit::unit_is_alive(*entry.second) && entry.second->race_id() == int0;
         });
     };
     bool holds = false;
@@ -419,7 +419,7 @@ void apply_option_pickers(aim_context_t& context, aim_options_t& options) {
 bool has_living_companion(const system_t* system) {
     if (system == nullptr) return false;
     for (const auto& [key, weak] : system->companions)
-        if (const auto valet = weak.lock(); valet && valet->raw_hp() >= 1.0) return true;
+        if (const auto valet = weak.lock(); valet && unit::unit_is_alive(*valet)) return true;
     return false;
 }
 

@@ -126,7 +126,7 @@ void resolver_t::candidates_of(const range_key_t& key, int32_t dir) {
                 if (const auto player = system->get_active_player()) add_unit_cells(*player);
             for (const auto& weak : system->registered_units)
                 if (const auto u = weak.lock())
-                    if (key.id != kRangeLivingRegistered || u->raw_hp() >= 1.0) add_unit_cells(*u);
+                    if (key.id != kRangeLivingRegistered || unit::unit_is_alive(*u)) add_unit_cells(*u);
             sort_cells(c_);
             return;
         }
@@ -420,7 +420,7 @@ unit_list_t units_in_cells(const unit::unit_t& user, bool any_side, const info::
     for (const unit::placed_unit_t* entry : near) {
         if (!lookup.may_meet(entry->area)) continue;
         const unit::unit_t& u = *entry->unit;
-        if (u.raw_hp() < 1.0) continue;
+        if (!unit::unit_is_alive(u)) continue;
         if (everybody_but_user) {
             if (&u != &user && can_hit_on_cells(user, u, 3, line_check, lookup))
                 units.push_back(*entry->held);

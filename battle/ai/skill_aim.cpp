@@ -391,7 +391,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
     const int32_t r = execute_ai_use(first);
     if (r == 0) return {};
     if (request.on_success) request.on_success(rec);
-    while (next != nullptr && unit.raw_hp() >= 1.0) {
+    while (next != nullptr && unit::unit_is_alive(unit)) {
         const info::skillinf_t* cur = next;
         visited.insert(cur->skill_id());
         next = next_of(*cur);

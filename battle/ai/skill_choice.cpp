@@ -114,7 +114,7 @@ bool reach_gate(const unit::unit_t& unit, const unit::unit_t* player, const warp
                party_in_reach(unit, reach);
     if (warp.following != 0 || (unit.flags() & unit::kTypeValet) == 0 || unit.system == nullptr) return true;
     for (const auto& [id, other] : unit.system->units)
-        if (other && other->hostile_flags() != 0 && other->raw_hp() >= 1.0 && !other->is_inert() &&
+        if (other && other->hostile_flags() != 0 && unit::unit_is_alive(*other) && !other->is_inert() &&
             stratum::areas_overlap(other->area(), g))
             return true;
     return false;

@@ -127,7 +127,7 @@ struct enemy_think_t {
         if (enemy.system != nullptr)
             for (const auto& [key, weak] : enemy.system->companions) {
                 const auto valet = weak.lock();
-                if (!valet || valet->raw_hp() < 1.0) continue;
+                if (!valet || !unit::unit_is_alive(*valet)) continue;
                 if (in_reach(enemy, *valet, room, sight_margin(sight)))
                     perceived.emplace(static_cast<uint32_t>(unit_room(*valet)), valet);
             }
@@ -150,7 +150,7 @@ struct enemy_think_t {
         for (const auto& [key, u] : perceived) visit(*u);
         if (enemy.system != nullptr)
             for (const auto& [key, weak] : enemy.system->companions)
-                if (const auto valet = weak.lock(); valet && valet->raw_hp() >= 1.0) visit(*valet);
+                if (const auto valet = weak.lock(); valet && unit::unit_is_alive(*valet)) visit(*valet);
     }
 
     int32_t corridor_tail() {

@@ -130,8 +130,8 @@ bool player_stops(const unit::unit_t& unit, int32_t dir) {
     const both_edge_t grown_old = {offset_cell(grown_new.begin, {-back.x, -back.z}),
                                    offset_cell(grown_new.end, {-back.x, -back.z})};
     auto near_path = [&](const unit::unit_t& other) {
-        return other.raw_hp() >= 1.0 && (stratum::areas_overlap(other.area(), grown_old) ||
-                                         stratum::areas_overlap(other.area(), grown_new));
+        return unit::unit_is_alive(other) && (stratum::areas_overlap(other.area(), grown_old) ||
+                                              stratum::areas_overlap(other.area(), grown_new));
     };
     if (const std::shared_ptr<unit::unit_t> watched = stop_watch().lock(); watched && near_path(*watched))
         return true;

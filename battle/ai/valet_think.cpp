@@ -149,7 +149,7 @@ struct valet_think_t {
     bool keep_away_from_enemies(std::vector<away_candidate_t> candidates) {
         if (candidates.empty() || system() == nullptr) return false;
         for (const auto& [id, u] : system()->units) {
-            if (!u || u->raw_hp() < 1.0 || u->hostile_flags() == 0) continue;
+            if (!u || !unit::unit_is_alive(*u) || u->hostile_flags() == 0) continue;
             const stratum::float2_t centre = stratum::grid_area_center(u->area());
             for (away_candidate_t& cand : candidates) {
                 const float dx = cand.x - centre.x, dy = cand.y - centre.z;

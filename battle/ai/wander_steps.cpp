@@ -141,10 +141,10 @@ bool flee_from_party(act::order_list_t& orders, unit::unit_t& unit, int32_t thin
 
 void party_centres(const system_t* system, std::vector<float2_t>& points) {
     if (system == nullptr) return;
-    if (const auto player = system->get_active_player(); player && player->raw_hp() >= 1.0)
+    if (const auto player = system->get_active_player(); player && unit::unit_is_alive(*player))
         points.push_back(stratum::grid_area_center(player->area()));
     for (const auto& [key, weak] : system->companions)
-        if (const auto valet = weak.lock(); valet && valet->raw_hp() >= 1.0)
+        if (const auto valet = weak.lock(); valet && unit::unit_is_alive(*valet))
             points.push_back(stratum::grid_area_center(valet->area()));
 }
 

@@ -171,7 +171,7 @@ void fill_action_record(act::action_t& action, const info::skillinf_t* skill_rec
 
 void record_living_units(act::action_t& action, system_t& system) {
     for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        if (valet.raw_hp() >= 1.0) action.living_units.push_back(valet.id);
+        if (unit::unit_is_alive(valet)) action.living_units.push_back(valet.id);
         return false;
     });
 }

@@ -63,7 +63,7 @@ bool attack_t::is_hit(unit_snapshot_t& target) {
 int32_t attack_t::evasion_roll(unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
     const auto& r = *record;
-    if (t.raw_hp() < 1) return 1;
+    if (!unit::unit_is_alive(t)) return 1;
     if (record_bit(r, 33, 3)) return 0;
     if (target.deflected != 0 || target.evaded != 0) return 1;
     const bool has_source = use != nullptr && use->source_record != nullptr;
@@ -269,7 +269,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
         victim.keep_for_source = 1;
         auto& events = act_unit.voice_kinds;
         if (order != nullptr && (order->order_flags & 0x01) != 0) events.push_back(kEventUse);
-        if (v.raw_hp() < 1) {
+        if (!unit::unit_is_alive(v)) {
             events.push_back((s.party_flags() == 0) == (v.party_flags() == 0) ? kEventFellToOwnSide
                                                                               : kEventFellToOtherSide);
         } else if (victim.recorded_max_hp > 0 && hp_percent(now, victim.recorded_max_hp) <= 20 &&
@@ -283,7 +283,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
     run_hit_side_effects(hit);
 
     // A unit hurt below a kind-81 ratio turns into another.
-    if (damage > 0 && v.raw_hp() >= 1 && v.has_passive_effect(81)) {
+    if (damage > 0 && unit::unit_is_alive(v) && v.has_passive_effect(81)) {
         const double ratio = v.current_hp() / victim.recorded_max_hp;
         for (const auto& [p, count] : v.passive_effects_of(81)) {
             if (!(p->read_f32(32) >= ratio)) continue;

@@ -88,7 +88,7 @@ bool condition_t::condition_compute(act::subject_t& subject, unit_snapshot_t& ta
                                     const std::function<void()>& notice) {
     notice_ = notice;
     const unit::unit_t& t = *target.unit;
-    if (!hit || t.raw_hp() < 1.0 || has_inert_flag(t)) return false;
+    if (!hit || !unit::unit_is_alive(t) || has_inert_flag(t)) return false;
     const info::conditioninf_t* c = condition_record(record->read_i32(32));
     if (c == nullptr || !has_counterpart(*c) || reflection_of(target) == 0) {
         if (!condition_hit_memo(target, c, false)) return false;

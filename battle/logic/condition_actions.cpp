@@ -29,7 +29,7 @@ constexpr int32_t kConditionNameKind = 6;
 
 // What every per-target step of these actions asks first.
 bool entry_tests(const act::subject_t& subject, const unit_snapshot_t& target) {
-    return subject.hit_level >= 2 && target.unit->raw_hp() >= 1.0 && !has_inert_flag(*target.unit);
+    return subject.hit_level >= 2 && unit::unit_is_alive(*target.unit) && !has_inert_flag(*target.unit);
 }
 bool has_source(const skill_use_t* use) {
     return use != nullptr && use->source_record != nullptr;
@@ -230,7 +230,7 @@ void refresh_t::after_compute(const target_list_t&, int32_t) {
     for (const auto& [id, u] : system->units)
         if (u) units.push_back(u);
     for (const std::shared_ptr<unit::unit_t>& u : units) {
-        if (u->raw_hp() < 1.0 || has_inert_flag(*u) || !refreshable(*u)) continue;
+        if (!unit::unit_is_alive(*u) || has_inert_flag(*u) || !refreshable(*u)) continue;
         if (!(own && other) && !(same_group(*user->unit, *u) ? own : other)) continue;
         refresh_unit(target_snapshot_of(u), true);
     }

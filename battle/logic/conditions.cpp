@@ -112,7 +112,7 @@ bool condition_applicable(const unit_snapshot_t& target, const info::conditionin
                           const unit::unit_t* acting) {
     if (c == nullptr) return false;
     const unit::unit_t& t = *target.unit;
-    if (t.raw_hp() < 1.0) return false;
+    if (!unit::unit_is_alive(t)) return false;
     if (c->condition_id() == kConditionWeaponWear) {
         if (!is_player(t)) return false;
         for (const data::item_t& item : data::items_list().modify_entries())

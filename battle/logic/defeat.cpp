@@ -193,7 +193,7 @@ void pass_on_conditions(unit::unit_t& defeated, const defeat_callbacks_t& callba
         if (condition == nullptr) continue;
         std::vector<std::shared_ptr<unit::unit_t>> receivers;
         for (const auto& [id, u] : defeated.system->units)
-            if (u && u.get() != &defeated && u->race_id() == kind && u->raw_hp() >= 1.0)
+            if (u && u.get() != &defeated && u->race_id() == kind && unit::unit_is_alive(*u))
                 receivers.push_back(u);
         for (const auto& u : receivers) {
             auto [it, fresh] = given.try_emplace(u.get());
@@ -316,7 +316,7 @@ void share_experience(unit::unit_t* killer, unit::unit_t& defeated, double amoun
     const int32_t floor_share = share_of(e * config_table_get_double(by_companion ? 20 : 22, 0.5));
     const int32_t waiting_share = share_of(e * config_table_get_double(23, 0.5));
 
-    if (player && player->raw_hp() >= 1.0)
+    if (player && unit::unit_is_alive(*player))
         grant_experience(*player, defeated, player_share, true, callbacks, first);
 
     std::vector<int32_t> ids;

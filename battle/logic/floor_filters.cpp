@@ -95,7 +95,7 @@ uint32_t friendly_counter_t::operator()() const {
     if (!party && unit.hostile_flags() == 0) return 0;
     uint32_t count = 0;
     for (const auto& [id, other] : unit.system->units) {
-        if (!other || other->raw_hp() < 1.0) continue;
+        if (!other || !unit::unit_is_alive(*other)) continue;
         if (party ? other->party_flags() != 0 : other->hostile_flags() != 0) ++count;
     }
     return count;

@@ -42,7 +42,7 @@ bool usable_now(unit::player_unit_t& player, const info::skillinf_t& skill) {
 }
 
 bool is_dp_bound(const unit::unit_t& u) {
-    if (u.raw_hp() < 1.0) return false;
+    if (!unit::unit_is_alive(u)) return false;
     const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u);
     return (valet != nullptr && valet->dp_bound != 0) || u.has_passive_effect(134);
 }

@@ -140,7 +140,7 @@ void drain_life_on_hit(attack_t& attack, act::subject_t*, unit_snapshot_t& victi
     unit_snapshot_t& user_snapshot = *attack.user;
     const unit::unit_t& user = *user_snapshot.unit;
     const unit::unit_t& v = *victim.unit;
-    if (!effective_class_bit(*attack.record, user) || has_source(attack) || user.raw_hp() < 1 ||
+    if (!effective_class_bit(*attack.record, user) || has_source(attack) || !unit::unit_is_alive(user) ||
         (v.data() != nullptr && (v.data()->raw[70] & 0x02) != 0) || !(damage > 0) || &v == &user ||
         !view.has_effect(19))
         return;
@@ -224,7 +224,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
             act::subject_t& user_record = attack.subject_of(user);
             note_hp_change(user_record, user_snapshot, before, after, -d);
             if (d > 0 && is_npc(v)) v.get_ai()->attacker_kinds |= user.flags();
-            if (names_defeater && user.raw_hp() < 1) user_snapshot.defeated_by = victim.unit;
+            if (names_defeater && !unit::unit_is_alive(user)) user_snapshot.defeated_by = victim.unit;
             if (show_damage && user_record.hp && order != nullptr) {
                 const double s = user_record.hp->shown_delta();
                 const int32_t magnitude = user_record.hp->logged_magnitude();
@@ -241,7 +241,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
                 }
                 if (!line.empty()) add_show_log(*order, line, 4);
             }
-            if (d > 0 && reacts(user.data()) && user.raw_hp() < 1)
+            if (d > 0 && reacts(user.data()) && !unit::unit_is_alive(user))
                 user_record.voice_kinds.push_back(kEventFellToOwnSide);
         }
         if (attacks > 0 && user_named) *user_named = false;
@@ -283,8 +283,8 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
 
 void request_release_on_hit(attack_t& attack, unit_snapshot_t& victim, double damage) {
     unit::unit_t& v = *victim.unit;
-    if (!(damage > 0) || !record_bit(*attack.record, 32, 0) || v.raw_hp() < 1 || !v.has_passive_effect(49) ||
-        has_form_flag(v))
+    if (!(damage > 0) || !record_bit(*attack.record, 32, 0) || !unit::unit_is_alive(v) ||
+        !v.has_passive_effect(49) || has_form_flag(v))
         return;
     const double ratio = std::max(0.0, v.current_hp() / victim.recorded_max_hp);
     for (const auto& [p, count] : v.passive_effects_of(49)) {
@@ -303,7 +303,7 @@ void request_release_on_hit(attack_t& attack, unit_snapshot_t& victim, double da
 
 void request_split_on_hit(attack_t& attack, unit_snapshot_t& victim, double damage) {
     unit::unit_t& v = *victim.unit;
-    if (!(damage > 0) || (attack.user->unit->flags() & unit::kTypePlayer) == 0 || v.raw_hp() < 1 ||
+    if (!(damage > 0) || (attack.user->unit->flags() & unit::kTypePlayer) == 0 || !unit::unit_is_alive(v) ||
         !v.has_passive_effect(48) || !is_npc(v))
         return;
     auto ai = v.get_ai();

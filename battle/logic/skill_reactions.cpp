@@ -347,7 +347,7 @@ void reaction_steps_t::alarm(skill_use_state_t& s, unit_snapshot_t& t) {
             ai->alarm_unit = current.unit_id;
             continue;
         }
-        if (u->raw_hp() < 1.0 || !u->has_passive_effect(kAlarmKind)) continue;
+        if (!unit::unit_is_alive(*u) || !u->has_passive_effect(kAlarmKind)) continue;
         const skill_level_map_t table = alarm_table_of(*u);
         const auto of_class = table.find(visibility_class(system, *u));
         const int32_t distance = chebyshev(user.area(), u->area());
@@ -392,7 +392,7 @@ void reaction_steps_t::remember_cells(skill_use_state_t& s, unit_snapshot_t& t) 
 int32_t reaction_steps_t::wear_check(skill_use_state_t& s) {
     const unit::unit_t& user = *s.user_snapshot->unit;
     if ((user.party_flags() & unit::kTypePlayer) == 0 || s.use->carries_item() || s.use->source_id != 0 ||
-        user.raw_hp() < 1.0 || user.has_passive_effect(kNoWearKind) || !bit(s.display, 0x53, 1))
+        !unit::unit_is_alive(user) || user.has_passive_effect(kNoWearKind) || !bit(s.display, 0x53, 1))
         return 0;
     const int32_t index = data::items_list().find_equipped_weapon(user.data_id());
     ++logic_serial;

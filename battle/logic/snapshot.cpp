@@ -27,7 +27,7 @@ data::dungeon_engine_t hit_engine_of(const unit_snapshot_t& target) {
 }
 
 bool is_down(const unit_snapshot_t& snapshot) {
-    return snapshot.unit->raw_hp() < 1.0;
+    return !unit::unit_is_alive(*snapshot.unit);
 }
 
 double capped_amount(const unit_snapshot_t& snapshot) {

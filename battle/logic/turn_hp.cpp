@@ -194,7 +194,7 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
         orders.push_back(make_pop_hp_order(unit, by, unit, amount, amount <= 0, time));
         time += kPopInterval;
     }
-    if (unit.raw_hp() >= 1.0) return false;
+    if (unit::unit_is_alive(unit)) return false;
 
     if (unit.system != nullptr) unit.system->units.erase(unit.id);
     const uint32_t data_flags = unit.data() != nullptr ? unit.data()->unit_flags() : 0;
@@ -388,7 +388,7 @@ void apply_turn_hp_effects(unit::unit_t& unit, act::order_list_t& orders,
 
 bool rank_unit_alive(const system_t& system) {
     for (const auto& [id, u] : system.units)
-        if (u && (u->flags() & unit::kTypeRankEnemy) != 0 && u->raw_hp() >= 1.0) return true;
+        if (u && (u->flags() & unit::kTypeRankEnemy) != 0 && unit::unit_is_alive(*u)) return true;
     return false;
 }
 

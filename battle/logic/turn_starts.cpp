@@ -210,7 +210,7 @@ void player_turn_start(unit::player_unit_t& p, act::order_list_t& orders,
         system->floor_event.sacrifice_state = 1;
         data::set_ivalue(kSacrificeValue, 1);
         system->tp_counter = 0;
-    } else if (seen && !p.has_passive_effect(kNoRegenKind) && p.raw_hp() >= 1.0) {
+    } else if (seen && !p.has_passive_effect(kNoRegenKind) && unit::unit_is_alive(p)) {
         if (std::isnan(h.cap)) h.cap = p.max_hp();
         const int32_t clamped = unit::get_player_tp_clamped();
         int32_t& last_turn_tp = data::get_dung2_record().a;
@@ -254,7 +254,7 @@ void valet_turn_start(unit::unit_t& v, act::order_list_t& orders,
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&v)) npc->update_hidden(orders, false, nullptr);
         report_condition_advance(v, orders, subject, false);
         apply_turn_hp_effects(v, orders, subject, h, kAllTurnHpBits, false);
-        if (seen && !v.has_passive_effect(kNoRegenKind) && v.raw_hp() >= 1.0) {
+        if (seen && !v.has_passive_effect(kNoRegenKind) && unit::unit_is_alive(v)) {
             if (std::isnan(h.cap)) h.cap = v.max_hp();
             if (unit::get_player_tp() > 0) accumulate_natural_regen(v, h.cap);
             take_general(v, h, false);

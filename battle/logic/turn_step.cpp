@@ -565,12 +565,12 @@ bool npc_turn_in_stage(turn_state_t& s, unit::unit_t& u, const schedule_entry_t&
     const auto run = [&](int32_t pass, bool flag) { return npc_turn(s, u, mode, pass, flag).code; };
     const int32_t code = run(entry.pass, true);
     const bool grown = s.orders.size() != list_size;
-    if (code == 1 && u.raw_hp() >= 1.0 && u.has_passive_effect(127) && s.action && services.follows_up &&
+    if (code == 1 && unit::unit_is_alive(u) && u.has_passive_effect(127) && s.action && services.follows_up &&
         services.follows_up(u, *s.action)) {
         const size_t before = s.orders.size();
         run(entry.pass, true);
         if (s.orders.size() != before) return true;
-    } else if (code == 2 && u.raw_hp() >= 1.0) {
+    } else if (code == 2 && unit::unit_is_alive(u)) {
         const size_t before = s.orders.size();
         run(2, false);
         if (s.orders.size() != before) return true;
@@ -699,7 +699,8 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
 int32_t living_enemy_count(const system_t& system) {
     int32_t count = 0;
     for (const auto& [id, u] : system.units)
-        if (u && u->hostile_flags() != 0 && (data_flags(*u) & kInert) == 0 && u->raw_hp() >= 1.0) ++count;
+        if (u && u->hostile_flags() != 0 && (data_flags(*u) & kInert) == 0 && unit::unit_is_alive(*u))
+            ++count;
     return count;
 }
 
@@ -835,7 +836,8 @@ bool report_arrival_at_cell(act::order_list_t& orders, unit::unit_t& unit) {
 counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t* skill) {
     const counter_aim_t none{nullptr, user.dir()};
     const auto& services = turn_services();
-    if (user.raw_hp() < 1.0 || target.raw_hp() < 1.0 || user.is_inert_ordinary() || skill == nullptr)
+    if (!unit::unit_is_alive(user) || !unit::unit_is_alive(target) || user.is_inert_ordinary() ||
+        skill == nullptr)
         return none;
     if (!services.skill_allowed_by_passives || !services.skill_allowed_by_passives(user, *skill)) return none;
     const auto reaches = [&](int32_t dir) {

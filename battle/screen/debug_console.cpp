@@ -444,7 +444,8 @@ bool end_battle_by_word(battle_system_t& system, bool& input_free, const char* w
         case 3: {
             r.result = 3;
             r.flag = std::any_of(system.units.begin(), system.units.end(), [](const auto& entry) {
-                return entry.second && (entry.second->flags() & 0x200u) != 0 && entry.second->raw_hp() >= 1.0;
+                return entry.second && (entry.second->flags() & 0x200u) != 0 &&
+                       unit::unit_is_alive(*entry.second);
             });
             break;
         }

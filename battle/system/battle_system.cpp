@@ -115,7 +115,7 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
 std::vector<int32_t> surviving_companions(battle_system_t& system) {
     std::vector<int32_t> staying;
     logic::for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        const bool alive = valet.raw_hp() >= 1.0;
+        const bool alive = unit::unit_is_alive(valet);
         const bool stays = (alive && (valet.dp_bound != 0 || valet.has_passive_effect(134))) ||
                            valet.has_passive_effect(131);
         if (stays && valet.valet_id != 0) staying.push_back(valet.valet_id);
@@ -154,7 +154,7 @@ int32_t battle_system_t::living_chain_count(int32_t) {
     if (!player) return 0;
     const auto [chain, size] = player->connected_chain();
     for (const auto& member : chain)
-        if (member && member->raw_hp() >= 1.0) ++count;
+        if (member && unit::unit_is_alive(*member)) ++count;
     return count;
 }
 

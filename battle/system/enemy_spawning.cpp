@@ -120,7 +120,7 @@ int32_t living_enemies(const battle_system_t& system) {
     for (const auto& [id, unit] : system.units) {
         if (!unit || (unit->hostile_flags() & 0x05) == 0) continue;
         if (unit->race != nullptr && (unit->race->raw[70] & 0x02) != 0) continue;
-        if (unit->raw_hp() >= 1.0) ++n;
+        if (unit::unit_is_alive(*unit)) ++n;
     }
     return n;
 }
@@ -333,7 +333,7 @@ bool has_living_boss(battle_system_t& system) {
     auto& list = system.state.boss_list;
     while (!list.empty()) {
         const auto boss = list.back().lock();
-        if (boss && boss->raw_hp() >= 1.0) return true;
+        if (boss && unit::unit_is_alive(*boss)) return true;
         list.pop_back();
     }
     return false;

@@ -38,7 +38,7 @@ int is_stay_enemy(lua_State* L) {
     // During the first enemy turn the floor still counts as occupied.
     if (system->turn_number <= 1) return push_script_bool(L, true);
     for (const auto& [id, unit] : system->units)
-        if (unit && counts_as_enemy(*unit) && unit->raw_hp() >= 1.0) return push_script_bool(L, true);
+        if (unit && counts_as_enemy(*unit) && unit::unit_is_alive(*unit)) return push_script_bool(L, true);
     return push_script_bool(L, false);
 }
 int enemy_count(lua_State* L) {

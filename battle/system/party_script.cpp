@@ -103,7 +103,7 @@ int is_boss_alive(lua_State* L) {
     const battle_system_t* system = battle_system();
     if (system == nullptr) return push_script_bool(L, false);
     for (const auto& [id, unit] : system->units)
-        if (unit && (unit->flags() & unit::kTypeRankEnemy) != 0 && unit->raw_hp() >= 1.0)
+        if (unit && (unit->flags() & unit::kTypeRankEnemy) != 0 && unit::unit_is_alive(*unit))
             return push_script_bool(L, true);
     return push_script_bool(L, false);
 }

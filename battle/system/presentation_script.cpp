@@ -73,7 +73,7 @@ float camera_distance(battle_system_t& system) {
 bool boss_centre(const battle_system_t& system, platform::d3d::Vector3& centre) {
     std::vector<platform::d3d::Vector3> points;
     for (const auto& [id, unit] : system.units) {
-        if (!unit || (unit->flags() & unit::kTypeRankEnemy) == 0 || !(unit->raw_hp() >= 1.0)) continue;
+        if (!unit || (unit->flags() & unit::kTypeRankEnemy) == 0 || !(unit::unit_is_alive(*unit))) continue;
         const stratum::both_edge_t& a = unit->area();
         for (const stratum::cell_t c :
              {stratum::cell_t{a.begin.x, a.begin.z}, stratum::cell_t{a.begin.x, a.end.z - 1},
@@ -255,7 +255,7 @@ bool note_defeated_boss_family(const battle_system_t& system, std::set<int32_t>&
     if (families.count(key) != 0) return false;
     for (const auto& [id, other] : system.units) {
         if (!other || other.get() == &unit || other->party_flags() != 0) continue;
-        if (other->race_id() / 10 * 10 == key && other->raw_hp() >= 1.0) return false;
+        if (other->race_id() / 10 * 10 == key && unit::unit_is_alive(*other)) return false;
     }
     families.insert(key);
     return true;

@@ -28,7 +28,7 @@ constexpr uint8_t kReturnsBit = 0x04;    // byte 71
 bool boss_alive(const battle_system_t& system) {
     return std::any_of(system.state.boss_list.begin(), system.state.boss_list.end(), [](const auto& weak) {
         const std::shared_ptr<unit::unit_t> boss = weak.lock();
-        return boss != nullptr && boss->raw_hp() >= 1.0;
+        return boss != nullptr && unit::unit_is_alive(*boss);
     });
 }
 

@@ -18,7 +18,7 @@ constexpr int32_t kLeaveSummonKind = 134;
 std::vector<std::shared_ptr<unit::valet_unit_t>> living_companions(const system_t& system) {
     std::vector<std::shared_ptr<unit::valet_unit_t>> out;
     for (const auto& [key, weak] : system.companions)
-        if (auto c = weak.lock(); c && c->raw_hp() >= 1.0) out.push_back(std::move(c));
+        if (auto c = weak.lock(); c && unit::unit_is_alive(*c)) out.push_back(std::move(c));
     return out;
 }
 

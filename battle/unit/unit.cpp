@@ -165,7 +165,7 @@ void unit_t::relink_after_load(const id_map_t& ids) {
 
 bool unit_t::accepts_event(int32_t kind) const {
     if (kind == 16 || kind == 17) return !has_passive(kConditionNoEvents);
-    if (raw_hp() < 1.0) return false;
+    if (!unit_is_alive(*this)) return false;
     return kind == 22 || !has_passive(kConditionNoEvents);
 }
 
@@ -573,10 +573,10 @@ valet_unit_t::~valet_unit_t() {
 void valet_unit_t::leave_cleanup() {
     if (first_detach != 0) {
         first_detach = 0;
-        dead = raw_hp() < 1.0 ? 1 : 0;
+        dead = !unit_is_alive(*this) ? 1 : 0;
     }
     remove_passive(kConditionValetForm);
-    if (raw_hp() < 1.0 && valet_id != 0) data::set_avalet(valet_id, false);
+    if (!unit_is_alive(*this) && valet_id != 0) data::set_avalet(valet_id, false);
     if (data::status_unit_hp(valet_id) < 1.0) data::status_set_unit_hp(valet_id, data::kFullHitPoints);
 }
 

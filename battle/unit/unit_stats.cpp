@@ -149,7 +149,7 @@ double enemy_unit_t::raw_hp() const {
 }
 
 bool unit_t::is_hp_low_base() const {
-    if (raw_hp() < 1.0) return true;
+    if (!unit_is_alive(*this)) return true;
     const double m = std::max(1.0, max_hp());
     return config_table_get_double(25, 0.2) >= hp_capped(m) / m;
 }
@@ -198,7 +198,7 @@ void valet_unit_t::store_hp(double value) {
     data::status_entry_t& entry = status.entry(valet_id);
     entry.modify().hit_points = stored;
     status.mark_changed();
-    if ((old >= 1.0) != (raw_hp() >= 1.0)) ++party_revision_counter;
+    if ((old >= 1.0) != (unit_is_alive(*this))) ++party_revision_counter;
 }
 
 bool valet_unit_t::set_hp(double value, bool, double) {
