@@ -220,7 +220,7 @@ struct enemy_think_t {
         if (ai.target_cell != kNoTargetCell) {
             const stratum::both_edge_t target = index_cell_rect(static_cast<int32_t>(ai.target_cell));
             if (room_of_index(system, static_cast<int32_t>(ai.target_cell)) != room ||
-                stratum::areas_overlap(grown_rect(enemy.area(), 1), target))
+                stratum::areas_adjacent(enemy.area(), target))
                 ai.target_cell = kNoTargetCell;
         }
         if (ai.target_cell == kNoTargetCell) {
