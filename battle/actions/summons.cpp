@@ -54,7 +54,7 @@ bool youriki_inactive(int32_t kind) {
     return record != nullptr && (record->raw[0x49] & 0x04) != 0;
 }
 
-bool on_floor(const system_t* system, int32_t kind) {
+bool on_floor(system_t* system, int32_t kind) {
     for (const auto& valet : party_chain(system))
         if (valet->valet_id == kind) return true;
     return false;

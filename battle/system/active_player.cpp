@@ -5,6 +5,7 @@
 
 #include "battle/base/logic_serial.h"
 #include "battle/logic/services.h"
+#include "battle/logic/valet_walk.h"
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
@@ -157,9 +158,7 @@ void register_valets(battle_system_t& system, std::vector<std::shared_ptr<unit::
 }
 
 void resequence_valets(battle_system_t& system) {
-    std::vector<std::shared_ptr<unit::valet_unit_t>> live;
-    for (const auto& [key, weak] : system.companions)
-        if (auto valet = weak.lock()) live.push_back(std::move(valet));
+    std::vector<std::shared_ptr<unit::valet_unit_t>> live = logic::collect_valets(system);
     std::stable_sort(live.begin(), live.end(),
                      [](const auto& a, const auto& b) { return valet_key(*a) < valet_key(*b); });
     decltype(system.companions) rebuilt;

@@ -115,9 +115,7 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
 std::vector<int32_t> surviving_companions(battle_system_t& system) {
     std::vector<int32_t> staying;
     logic::for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        const bool alive = valet.raw_hp() >= 1.0;
-        const bool stays = (alive && (valet.dp_bound != 0 || valet.has_passive_effect(134))) ||
-                           valet.has_passive_effect(131);
+        const bool stays = logic::is_active_valet(valet) || valet.has_passive_effect(131);
         if (stays && valet.valet_id != 0) staying.push_back(valet.valet_id);
         return false;
     });
