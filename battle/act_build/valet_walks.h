@@ -1,14 +1,14 @@
 // The companion registry walks the turn order asks, offered to the builders under
-// their own names; the walks themselves live with the logic and the decision making.
+// their own names; the walks themselves live with the units and the decision making.
 #pragma once
 
 #include "battle/ai/valet_walks.h"
-#include "battle/logic/valet_walk.h"
+#include "battle/unit/valet_walk.h"
 
 namespace quenlow::battle::act_build {
 
-using logic::any_other_valet_on_cell;
 using logic::any_valet_in_attack_range;
-using logic::nearest_valet_distances;
+using unit::any_other_valet_on_cell;
+using unit::nearest_valet_distances;
 
 }  // namespace quenlow::battle::act_build

@@ -13,8 +13,8 @@
 #include "battle/logic/action.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/unit_outcome.h"
-#include "battle/logic/valet_walk.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/record_types.h"
 
 namespace quenlow::battle::actions {
@@ -82,7 +82,7 @@ inline bool speaks(const unit::unit_t& u) {
 // The companions of the party chain that still exist, in chain order.
 inline std::vector<std::shared_ptr<unit::valet_unit_t>> party_chain(system_t* system) {
     if (system == nullptr) return {};
-    return logic::collect_valets(*system);
+    return unit::collect_valets(*system);
 }
 
 }  // namespace quenlow::battle::actions

@@ -23,10 +23,10 @@
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
 #include "battle/logic/unit_outcome.h"
-#include "battle/logic/valet_walk.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit_names.h"
+#include "battle/unit/valet_walk.h"
 #include "data/passives.h"
 #include "data/record_types.h"
 
@@ -277,7 +277,7 @@ int32_t warp_usability(unit::unit_t& user, unit::unit_t& candidate, const info::
     const auto player = user.system != nullptr ? user.system->get_active_player() : nullptr;
     if ((user.party_flags() == 0) != (candidate.party_flags() == 0)) {
         if (user.party_flags() == 0) return 0;
-        if (user.system != nullptr && logic::any_valet_has_either_passive(*user.system)) return 2;
+        if (user.system != nullptr && unit::any_valet_has_either_passive(*user.system)) return 2;
         if (player && !player->is_hp_low() && player->passive_list() != nullptr)
             for (const auto& [kind, entry] : *player->passive_list())
                 if (entry.condition != nullptr && (entry.condition->flags51() & 0x80) != 0) return 2;

@@ -19,10 +19,10 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
-#include "battle/logic/valet_walk.h"
 #include "battle/logic/warp_follow.h"
 #include "battle/unit/record_ranges.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/formulas.h"
 #include "data/record_tables.h"
 
@@ -115,7 +115,7 @@ bool reach_gate(const unit::unit_t& unit, const unit::unit_t* player, const warp
     const stratum::both_edge_t g = grown_rect(unit.area(), reach);
     if (unit.hostile_flags() != 0)
         return (player != nullptr && overlaps(player->area(), g)) ||
-               (unit.system != nullptr && any_valet_near_area(*unit.system, unit, std::max(reach, 0)));
+               (unit.system != nullptr && unit::any_valet_near_area(*unit.system, unit, std::max(reach, 0)));
     if (warp.following != 0 || (unit.flags() & unit::kTypeValet) == 0 || unit.system == nullptr) return true;
     for (const auto& [id, other] : unit.system->units)
         if (other && other->hostile_flags() != 0 && other->raw_hp() >= 1.0 && !other->is_inert() &&

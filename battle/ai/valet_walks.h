@@ -1,5 +1,5 @@
 // The companion walks that ask the decision making's reach and attack tests; they
-// follow the registry walk's rules (battle/logic/valet_walk.h).
+// follow the registry walk's rules (battle/unit/valet_walk.h).
 #pragma once
 
 #include <cstdint>

@@ -21,10 +21,10 @@
 #include "battle/logic/turn_hp.h"
 #include "battle/logic/turn_step.h"
 #include "battle/logic/unit_outcome.h"
-#include "battle/logic/valet_walk.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/game_data.h"
@@ -74,7 +74,7 @@ bool live(const std::shared_ptr<unit::unit_t>& unit) {
 
 std::vector<std::shared_ptr<unit::valet_unit_t>> live_companions(system_t* system) {
     if (system == nullptr) return {};
-    return collect_valets(*system);
+    return unit::collect_valets(*system);
 }
 
 // N := max(P1, N + P2 * k) over the unit's kind-10 entries.

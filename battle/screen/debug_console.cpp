@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/logic/valet_walk.h"
 #include "battle/screen/controller_helpers.h"
 #include "battle/screen/debug_dump.h"
 #include "battle/screen/main.h"
@@ -24,6 +23,7 @@
 #include "battle/system/floor_contents.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/btConfig.h"
 #include "data/companions.h"
 #include "data/display_names.h"
@@ -122,7 +122,7 @@ void refresh(battle_system_t& system) {
         unit::set_player_dp(32767.0f);
         show_player_dp();
     }
-    const auto valets = logic::collect_valets(system);
+    const auto valets = unit::collect_valets(system);
     for (const auto& valet : valets) companion_hp_full(*valet);
     // Companions kept only in the status section (off the floor) recover there.
     std::vector<int32_t> living;
@@ -148,7 +148,7 @@ void full_levels(battle_system_t& system) {
             level_record_set_level(data::modify_pc_section(), cap, cap, false).code != info::level_unchanged;
     }
     if (changed) show_player_level(data::get_pc_section().level);
-    for (const auto& valet : logic::collect_valets(system)) companion_max_level(*valet);
+    for (const auto& valet : unit::collect_valets(system)) companion_max_level(*valet);
     auto& records = data::game_data().dvalet.modify();
     for (auto& [id, record] : records) {
         if (level_record_set_level(record.level, data::valet_max_level(), 99, false).code ==
@@ -645,7 +645,7 @@ bool main_t::run_debug_command(inputter::state_t& frame) {
         }
         if (typed_word_matches("barely")) {
             debug_status_line(bs, "@BARELY");
-            for (const auto& valet : logic::collect_valets(bs)) companion_hp_barely(*valet);
+            for (const auto& valet : unit::collect_valets(bs)) companion_hp_barely(*valet);
             acted();
         }
         if (typed_word_matches("flabby")) {

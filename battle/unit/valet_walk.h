@@ -28,7 +28,7 @@ class valet_unit_t;
 }  // namespace unit
 }  // namespace quenlow::battle
 
-namespace quenlow::battle::logic {
+namespace quenlow::battle::unit {
 
 // Visits every existing companion; a true answer of the visitor stops the walk,
 // which then answers true.
@@ -95,4 +95,4 @@ void update_living_valets(system_t& system, const std::function<void(int32_t rac
 void add_valet_flashes(system_t& system, act::action_t& action);
 void add_valet_flash_orders(system_t& system, act::order_list_t& orders);
 
-}  // namespace quenlow::battle::logic
+}  // namespace quenlow::battle::unit

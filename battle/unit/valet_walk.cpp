@@ -1,4 +1,4 @@
-#include "battle/logic/valet_walk.h"
+#include "battle/unit/valet_walk.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "battle/stratum/grid.h"
 #include "battle/unit/unit.h"
 
-namespace quenlow::battle::logic {
+namespace quenlow::battle::unit {
 
 namespace {
 
@@ -199,4 +199,4 @@ void add_valet_flash_orders(system_t& system, act::order_list_t& orders) {
     });
 }
 
-}  // namespace quenlow::battle::logic
+}  // namespace quenlow::battle::unit
