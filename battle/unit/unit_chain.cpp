@@ -4,6 +4,7 @@
 
 #include "battle/base/system.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 
 namespace quenlow::battle::unit {
 
@@ -14,12 +15,9 @@ bool alive(const unit_t& unit) {
 }
 
 // The container's companions that still exist, in order.
-std::vector<std::shared_ptr<valet_unit_t>> companions_of(const system_t* system) {
-    std::vector<std::shared_ptr<valet_unit_t>> out;
-    if (system == nullptr) return out;
-    for (const auto& [key, weak] : system->companions)
-        if (auto valet = weak.lock()) out.push_back(std::move(valet));
-    return out;
+std::vector<std::shared_ptr<valet_unit_t>> companions_of(system_t* system) {
+    if (system == nullptr) return {};
+    return collect_valets(*system);
 }
 
 bool next_to(const unit_t& a, const unit_t& b) {
@@ -29,7 +27,7 @@ bool next_to(const unit_t& a, const unit_t& b) {
 
 std::pair<std::vector<std::shared_ptr<unit_t>>, int32_t> connected_chain_of(const unit_t& member) {
     std::vector<std::shared_ptr<unit_t>> list;
-    const system_t* system = member.system;
+    system_t* system = member.system;
     if (system != nullptr)
         if (auto player = system->get_active_player(); player && alive(*player))
             list.push_back(std::move(player));
