@@ -14,6 +14,7 @@
 #include "battle/logic/skill_use.h"
 #include "battle/logic/unit_outcome.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/record_types.h"
 
 namespace quenlow::battle::actions {
@@ -75,12 +76,9 @@ inline bool speaks(const unit::unit_t& u) {
 }
 
 // The companions of the party chain that still exist, in chain order.
-inline std::vector<std::shared_ptr<unit::valet_unit_t>> party_chain(const system_t* system) {
-    std::vector<std::shared_ptr<unit::valet_unit_t>> out;
-    if (system == nullptr) return out;
-    for (const auto& [key, weak] : system->companions)
-        if (auto valet = weak.lock()) out.push_back(std::move(valet));
-    return out;
+inline std::vector<std::shared_ptr<unit::valet_unit_t>> party_chain(system_t* system) {
+    if (system == nullptr) return {};
+    return unit::collect_valets(*system);
 }
 
 }  // namespace quenlow::battle::actions

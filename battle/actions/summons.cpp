@@ -54,10 +54,9 @@ bool youriki_inactive(int32_t kind) {
     return record != nullptr && (record->raw[0x49] & 0x04) != 0;
 }
 
-bool on_floor(const system_t* system, int32_t kind) {
-    for (const auto& valet : party_chain(system))
-        if (valet->valet_id == kind) return true;
-    return false;
+bool on_floor(system_t* system, int32_t kind) {
+    return system != nullptr &&
+           unit::for_each_valet(*system, [&](unit::valet_unit_t& valet) { return valet.valet_id == kind; });
 }
 
 std::vector<std::shared_ptr<unit::unit_t>> as_units(

@@ -26,6 +26,7 @@
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit_names.h"
+#include "battle/unit/valet_walk.h"
 #include "data/passives.h"
 #include "data/record_types.h"
 
@@ -276,8 +277,7 @@ int32_t warp_usability(unit::unit_t& user, unit::unit_t& candidate, const info::
     const auto player = user.system != nullptr ? user.system->get_active_player() : nullptr;
     if ((user.party_flags() == 0) != (candidate.party_flags() == 0)) {
         if (user.party_flags() == 0) return 0;
-        for (const auto& valet : party_chain(user.system))
-            if (valet->has_passive(0x24000012) || valet->has_passive(0x24000021)) return 2;
+        if (user.system != nullptr && unit::any_valet_has_either_passive(*user.system)) return 2;
         if (player && !player->is_hp_low() && player->passive_list() != nullptr)
             for (const auto& [kind, entry] : *player->passive_list())
                 if (entry.condition != nullptr && (entry.condition->flags51() & 0x80) != 0) return 2;

@@ -14,6 +14,7 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/stratum/floor.h"
+#include "battle/unit/valet_walk.h"
 #include "olib/float_utils.h"
 
 namespace quenlow::battle::logic {
@@ -416,11 +417,10 @@ void apply_option_pickers(aim_context_t& context, aim_options_t& options) {
     if (!keep) options.clear();
 }
 
-bool has_living_companion(const system_t* system) {
-    if (system == nullptr) return false;
-    for (const auto& [key, weak] : system->companions)
-        if (const auto valet = weak.lock(); valet && unit::unit_is_alive(*valet)) return true;
-    return false;
+bool has_living_companion(system_t* system) {
+    return system != nullptr && unit::for_each_valet(*system, [](unit::valet_unit_t& valet) {
+               return unit::unit_is_alive(valet);
+           });
 }
 
 }  // namespace quenlow::battle::logic

@@ -135,6 +135,6 @@ aim_options_t options_hitting_others(aim_context_t& context, const aim_options_t
 void apply_option_pickers(aim_context_t& context, aim_options_t& options);
 
 // Some companion of the party has raw HP of at least 1.
-bool has_living_companion(const system_t* system);
+bool has_living_companion(system_t* system);
 
 }  // namespace quenlow::battle::logic

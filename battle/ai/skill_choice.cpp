@@ -23,6 +23,7 @@
 #include "battle/stratum/area_geometry.h"
 #include "battle/unit/record_ranges.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/formulas.h"
 #include "data/record_tables.h"
 
@@ -111,7 +112,7 @@ bool reach_gate(const unit::unit_t& unit, const unit::unit_t* player, const warp
     const stratum::both_edge_t g = grown_rect(unit.area(), reach);
     if (unit.hostile_flags() != 0)
         return (player != nullptr && stratum::areas_overlap(player->area(), g)) ||
-               party_in_reach(unit, reach);
+               (unit.system != nullptr && unit::any_valet_near_area(*unit.system, unit, std::max(reach, 0)));
     if (warp.following != 0 || (unit.flags() & unit::kTypeValet) == 0 || unit.system == nullptr) return true;
     for (const auto& [id, other] : unit.system->units)
         if (other && other->hostile_flags() != 0 && unit::unit_is_alive(*other) && !other->is_inert() &&
@@ -243,14 +244,6 @@ void skill_restrictions(unit::unit_t& unit, data::learned_skills_t& candidates) 
     }
     remove_ids(candidates, forbidden);
     remove_once_only(unit, candidates, once);
-}
-
-bool party_in_reach(const unit::unit_t& unit, int32_t margin) {
-    if (unit.system == nullptr) return false;
-    const stratum::both_edge_t g = grown_rect(unit.area(), margin);
-    for (const auto& [key, weak] : unit.system->companions)
-        if (const auto member = weak.lock(); member && stratum::areas_overlap(member->area(), g)) return true;
-    return false;
 }
 
 bool streak_exceeded(double r, int32_t n) {

@@ -43,8 +43,6 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
 // Removes the skills that the unit's passives of effect kinds 117, 87 and 122 forbid
 // now, and the once-only skills an NPC has used.
 void skill_restrictions(unit::unit_t& unit, data::learned_skills_t& candidates);
-// A member of the party chain overlaps the unit's rectangle grown by the margin.
-bool party_in_reach(const unit::unit_t& unit, int32_t margin);
 // A chance p (0 < p < 1) drawn through the streak plan; the engine moves one step.
 bool plan_draw(streak_plan_t& plan, Xorshift::xorshift_t<64>& engine, double p);
 // Whether an outcome of probability r that came n times in a row is held back.

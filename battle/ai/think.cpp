@@ -23,6 +23,7 @@
 #include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/formulas.h"
 
 namespace quenlow::battle::logic {
@@ -125,12 +126,11 @@ struct enemy_think_t {
 
     void perceive() {
         if (enemy.system != nullptr)
-            for (const auto& [key, weak] : enemy.system->companions) {
-                const auto valet = weak.lock();
-                if (!valet || !unit::unit_is_alive(*valet)) continue;
-                if (in_reach(enemy, *valet, room, sight_margin(sight)))
-                    perceived.emplace(static_cast<uint32_t>(unit_room(*valet)), valet);
-            }
+            unit::visit_each_valet(*enemy.system, [&](unit::valet_unit_t& valet) {
+                if (unit::unit_is_alive(valet) && in_reach(enemy, valet, room, sight_margin(sight)))
+                    perceived.emplace(static_cast<uint32_t>(unit_room(valet)),
+                                      std::static_pointer_cast<unit::unit_t>(valet.shared_from_this()));
+            });
         if (perceived.empty()) {
             perceived.emplace(static_cast<uint32_t>(unit_room(player)),
                               std::static_pointer_cast<unit::unit_t>(player.shared_from_this()));
@@ -149,8 +149,9 @@ struct enemy_think_t {
         };
         for (const auto& [key, u] : perceived) visit(*u);
         if (enemy.system != nullptr)
-            for (const auto& [key, weak] : enemy.system->companions)
-                if (const auto valet = weak.lock(); valet && unit::unit_is_alive(*valet)) visit(*valet);
+            unit::visit_each_valet(*enemy.system, [&](unit::valet_unit_t& valet) {
+                if (unit::unit_is_alive(valet)) visit(valet);
+            });
     }
 
     int32_t corridor_tail() {

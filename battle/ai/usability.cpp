@@ -8,6 +8,7 @@
 #include "battle/base/system.h"
 #include "battle/unit/record_ranges.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/record_tables.h"
 
 namespace quenlow::battle::logic {
@@ -140,9 +141,7 @@ bool can_use_skill_now(const unit::player_unit_t& player, const info::skillinf_t
     const int32_t id = record.read_i32(0);
     const auto run = unit::skillinf_equal_range(id);
     std::vector<std::shared_ptr<unit::valet_unit_t>> companions;
-    if (player.system != nullptr)
-        for (const auto& [key, weak] : player.system->companions)
-            if (std::shared_ptr<unit::valet_unit_t> c = weak.lock()) companions.push_back(std::move(c));
+    if (player.system != nullptr) companions = unit::collect_valets(*player.system);
     if (!only_cost) {
         if (!skill_allowed_by_passives(player, record)) return false;
         if (std::none_of(companions.begin(), companions.end(),
@@ -158,9 +157,7 @@ bool can_use_skill_now(const unit::player_unit_t& player, const info::skillinf_t
         if (std::min(unit::get_player_dp(), maximum) < static_cast<float>(dp_cost)) return false;
     }
     if (!only_cost) {
-        if (std::any_of(companions.begin(), companions.end(),
-                        [](const auto& c) { return c->has_passive(0x24000028); }))
-            return false;
+        if (player.system != nullptr && unit::any_valet_has_passive(*player.system)) return false;
         const int32_t absent =
             ai_services().absent_companion_count ? ai_services().absent_companion_count() : 0;
         for (const info::skillinf_t& r : run)

@@ -28,6 +28,7 @@
 #include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/run_state.h"
 
 namespace quenlow::battle::logic {
@@ -255,12 +256,12 @@ struct valet_think_t {
             std::llabs(int64_t{leader->top()} - c.top()) == 1)
             close = false;
         if (system() != nullptr)
-            for (const auto& [key, weak] : system()->companions) {
-                const auto member = weak.lock();
-                if (!member) continue;
-                if (member.get() == &c) break;
-                if (member->area().begin == here) stacked.push_back(member);
-            }
+            unit::for_each_valet(*system(), [&](unit::valet_unit_t& member) {
+                if (&member == &c) return true;
+                if (member.area().begin == here)
+                    stacked.push_back(std::static_pointer_cast<unit::unit_t>(member.shared_from_this()));
+                return false;
+            });
         std::reverse(stacked.begin(), stacked.end());
         if (player.area().begin == here)
             stacked.push_back(std::static_pointer_cast<unit::unit_t>(player.shared_from_this()));

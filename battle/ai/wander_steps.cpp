@@ -12,6 +12,7 @@
 #include "battle/base/system.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 
 namespace quenlow::battle::logic {
 
@@ -139,13 +140,13 @@ bool flee_from_party(act::order_list_t& orders, unit::unit_t& unit, int32_t thin
     return flee_step(orders, unit, think_mode, points);
 }
 
-void party_centres(const system_t* system, std::vector<float2_t>& points) {
+void party_centres(system_t* system, std::vector<float2_t>& points) {
     if (system == nullptr) return;
     if (const auto player = system->get_active_player(); player && unit::unit_is_alive(*player))
         points.push_back(stratum::grid_area_center(player->area()));
-    for (const auto& [key, weak] : system->companions)
-        if (const auto valet = weak.lock(); valet && unit::unit_is_alive(*valet))
-            points.push_back(stratum::grid_area_center(valet->area()));
+    unit::visit_each_valet(*system, [&](unit::valet_unit_t& valet) {
+        if (unit::unit_is_alive(valet)) points.push_back(stratum::grid_area_center(valet.area()));
+    });
 }
 
 }  // namespace quenlow::battle::logic

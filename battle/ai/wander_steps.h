@@ -41,6 +41,6 @@ bool flee_from_party(act::order_list_t& orders, unit::unit_t& unit, int32_t thin
 
 // The area centres of the living party: the player, then the companions in chain
 // order.
-void party_centres(const system_t* system, std::vector<stratum::float2_t>& points);
+void party_centres(system_t* system, std::vector<stratum::float2_t>& points);
 
 }  // namespace quenlow::battle::logic

@@ -8,11 +8,11 @@
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
 #include "battle/logic/snapshot.h"
-#include "battle/logic/valet_walk.h"
 #include "battle/unit/hold.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/record_ranges.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/record_tables.h"
 
 namespace quenlow::battle::logic {
@@ -170,7 +170,7 @@ void fill_action_record(act::action_t& action, const info::skillinf_t* skill_rec
 }
 
 void record_living_units(act::action_t& action, system_t& system) {
-    for_each_valet(system, [&](unit::valet_unit_t& valet) {
+    unit::for_each_valet(system, [&](unit::valet_unit_t& valet) {
         if (unit::unit_is_alive(valet)) action.living_units.push_back(valet.id);
         return false;
     });

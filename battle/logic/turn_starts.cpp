@@ -25,6 +25,7 @@
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/game_data.h"
@@ -68,12 +69,9 @@ void take_general(unit::unit_t& unit, pending_hp_change_t& h, bool listed) {
     }
 }
 
-std::vector<std::shared_ptr<unit::unit_t>> live_companions(const system_t* system) {
-    std::vector<std::shared_ptr<unit::unit_t>> list;
-    if (system == nullptr) return list;
-    for (const auto& [key, weak] : system->companions)
-        if (const auto valet = weak.lock()) list.push_back(valet);
-    return list;
+std::vector<std::shared_ptr<unit::valet_unit_t>> live_companions(system_t* system) {
+    if (system == nullptr) return {};
+    return unit::collect_valets(*system);
 }
 
 // N := max(P1, N + P2 * k) over the unit's kind-10 entries.

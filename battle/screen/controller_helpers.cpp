@@ -4,7 +4,6 @@
 
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
-#include "battle/logic/valet_walk.h"
 #include "battle/screen/lower_notes.h"
 #include "data/record_tables.h"
 
@@ -38,13 +37,6 @@ size_t nearest_cell(const std::vector<stratum::cell_t>& cells, std::pair<float, 
         }
     }
     return best;
-}
-
-void for_each_valet(system_t& system, const std::function<void(unit::valet_unit_t& valet)>& action) {
-    logic::for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        action(valet);
-        return false;
-    });
 }
 
 void make_log_orders(const std::vector<std::string>& lines, act::order_list_t& orders,

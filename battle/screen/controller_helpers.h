@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -22,9 +21,6 @@ namespace quenlow::battle {
 
 class system_t;
 class lower_notes_t;
-namespace unit {
-class valet_unit_t;
-}
 
 // "North", "NE" ... "NW", "Unknown" for -1, other values as decimal numbers.
 std::string direction_name(int32_t dir);
@@ -36,10 +32,6 @@ const info::floorinf_t* find_floor_after(int32_t floor_id);
 // The position of the cell nearest to the point (squared distance, the earlier on a
 // tie); `cells.size()` for an empty list.
 size_t nearest_cell(const std::vector<stratum::cell_t>& cells, std::pair<float, float> point);
-
-// Visits the battle's living companions in party order through the logic's registry
-// walk (expired entries are erased only by the outermost walk).
-void for_each_valet(system_t& system, const std::function<void(unit::valet_unit_t& valet)>& action);
 
 // Inserts one log order per line at the position, in order, stamped with the current
 // logic serial and watching the skip flag weakly; the batch is marked queued. The

@@ -23,6 +23,7 @@
 #include "battle/system/floor_contents.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/btConfig.h"
 #include "data/companions.h"
 #include "data/display_names.h"
@@ -110,13 +111,6 @@ void show_player_level(int32_t level) {
     if (const Interface::interface_t* f = screen_facade()) queue(f->set_pc_level(level));
 }
 
-std::vector<std::shared_ptr<unit::valet_unit_t>> valets_on_floor(battle_system_t& system) {
-    std::vector<std::shared_ptr<unit::valet_unit_t>> out;
-    for (const auto& [key, weak] : system.companions)
-        if (auto valet = weak.lock()) out.push_back(std::move(valet));
-    return out;
-}
-
 void refresh(battle_system_t& system) {
     if (const auto player = active_player(system)) {
         unit::set_player_hp(&system, DBL_MAX);
@@ -128,7 +122,7 @@ void refresh(battle_system_t& system) {
         unit::set_player_dp(32767.0f);
         show_player_dp();
     }
-    const auto valets = valets_on_floor(system);
+    const auto valets = unit::collect_valets(system);
     for (const auto& valet : valets) companion_hp_full(*valet);
     // Companions kept only in the status section (off the floor) recover there.
     std::vector<int32_t> living;
@@ -154,7 +148,7 @@ void full_levels(battle_system_t& system) {
             level_record_set_level(data::modify_pc_section(), cap, cap, false).code != info::level_unchanged;
     }
     if (changed) show_player_level(data::get_pc_section().level);
-    for (const auto& valet : valets_on_floor(system)) companion_max_level(*valet);
+    for (const auto& valet : unit::collect_valets(system)) companion_max_level(*valet);
     auto& records = data::game_data().dvalet.modify();
     for (auto& [id, record] : records) {
         if (level_record_set_level(record.level, data::valet_max_level(), 99, false).code ==
@@ -652,7 +646,7 @@ bool main_t::run_debug_command(inputter::state_t& frame) {
         }
         if (typed_word_matches("barely")) {
             debug_status_line(bs, "@BARELY");
-            for (const auto& valet : valets_on_floor(bs)) companion_hp_barely(*valet);
+            for (const auto& valet : unit::collect_valets(bs)) companion_hp_barely(*valet);
             acted();
         }
         if (typed_word_matches("flabby")) {

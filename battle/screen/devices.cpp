@@ -13,6 +13,7 @@
 #include "battle/system/record_layout.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/game_data.h"
@@ -90,7 +91,7 @@ bool avoidable_trap_triggers(battle_system_t& system, const unit::unit_t& unit) 
     const double p = config_table_get_double(kAvoidConfig, 0.0);
     const bool failed = !data::xorshift64_chance(engine, p);
     double s = effect_sum(unit, kAvoidEffect);
-    for_each_valet(system, [&](unit::valet_unit_t& valet) { s += effect_sum(valet, kAvoidEffect); });
+    unit::visit_each_valet(system, [&](unit::valet_unit_t& valet) { s += effect_sum(valet, kAvoidEffect); });
     if (s > 0.0) return failed || data::xorshift64_chance(engine, s);
     if (s < 0.0) return failed && !data::xorshift64_chance(engine, -s);
     return failed;

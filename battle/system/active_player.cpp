@@ -11,6 +11,7 @@
 #include "battle/system/floor_setup.h"
 #include "battle/system/unit_factories.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/btConfig.h"
 #include "data/companions.h"
 #include "data/game_data.h"
@@ -157,9 +158,7 @@ void register_valets(battle_system_t& system, std::vector<std::shared_ptr<unit::
 }
 
 void resequence_valets(battle_system_t& system) {
-    std::vector<std::shared_ptr<unit::valet_unit_t>> live;
-    for (const auto& [key, weak] : system.companions)
-        if (auto valet = weak.lock()) live.push_back(std::move(valet));
+    std::vector<std::shared_ptr<unit::valet_unit_t>> live = unit::collect_valets(system);
     std::stable_sort(live.begin(), live.end(),
                      [](const auto& a, const auto& b) { return valet_key(*a) < valet_key(*b); });
     decltype(system.companions) rebuilt;

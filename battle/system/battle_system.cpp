@@ -5,12 +5,12 @@
 
 #include "battle/ai/placement.h"
 #include "battle/base/logic_serial.h"
-#include "battle/logic/valet_walk.h"
 #include "battle/system/backup_models.h"
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 #include "data/companions.h"
 #include "data/drop_tables.h"
 #include "data/game_data.h"
@@ -114,10 +114,8 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
 
 std::vector<int32_t> surviving_companions(battle_system_t& system) {
     std::vector<int32_t> staying;
-    logic::for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        const bool alive = unit::unit_is_alive(valet);
-        const bool stays = (alive && (valet.dp_bound != 0 || valet.has_passive_effect(134))) ||
-                           valet.has_passive_effect(131);
+    unit::for_each_valet(system, [&](unit::valet_unit_t& valet) {
+        const bool stays = unit::is_active_valet(valet) || valet.has_passive_effect(131);
         if (stays && valet.valet_id != 0) staying.push_back(valet.valet_id);
         return false;
     });

@@ -4,18 +4,16 @@
 
 #include "battle/base/system.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/valet_walk.h"
 
 namespace quenlow::battle::unit {
 
 namespace {
 
 // The container's companions that still exist, in order.
-std::vector<std::shared_ptr<valet_unit_t>> companions_of(const system_t* system) {
-    std::vector<std::shared_ptr<valet_unit_t>> out;
-    if (system == nullptr) return out;
-    for (const auto& [key, weak] : system->companions)
-        if (auto valet = weak.lock()) out.push_back(std::move(valet));
-    return out;
+std::vector<std::shared_ptr<valet_unit_t>> companions_of(system_t* system) {
+    if (system == nullptr) return {};
+    return collect_valets(*system);
 }
 
 bool next_to(const unit_t& a, const unit_t& b) {
@@ -25,7 +23,7 @@ bool next_to(const unit_t& a, const unit_t& b) {
 
 std::pair<std::vector<std::shared_ptr<unit_t>>, int32_t> connected_chain_of(const unit_t& member) {
     std::vector<std::shared_ptr<unit_t>> list;
-    const system_t* system = member.system;
+    system_t* system = member.system;
     if (system != nullptr)
         if (auto player = system->get_active_player(); player && unit_is_alive(*player))
             list.push_back(std::move(player));

@@ -1,8 +1,10 @@
 // The game's window on a desktop: under a window manager, which frames its windows,
 // the window opens where it stood when the game last closed, start after start.
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "tests/app/game_program_fixture.h"
 #include "tests/app/x_input.h"
@@ -94,7 +96,8 @@ TEST_F(WindowPlaceTest, OnAScreenAsLargeAsTheWindowItsTitleBarIsOnTheScreen) {
 // afterwards, the window opens where it closed: it is put in its place, its frame
 // allowed for, before it is shown, and asks for no move once it is.
 TEST_F(WindowPlaceTest, UnderAManagerTakingNoMovesAfterMappingTheWindowOpensWhereItClosed) {
-    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
     x_input::VirtualDisplay display;
     const std::string name = display.Start(1600, 1000);
     ASSERT_FALSE(name.empty()) << "the virtual display did not start";
@@ -121,6 +124,67 @@ TEST_F(WindowPlaceTest, UnderAManagerTakingNoMovesAfterMappingTheWindowOpensWher
     for (const x_input::PlacingManager::move_t& m : manager.RefusedMoves())
         ADD_FAILURE() << "once mapped at " << m.from_x << "," << m.from_y << " the window asked to move to "
                       << m.to_x << "," << m.to_y;
+}
+
+// Under a manager that takes a window's place from where it was made and puts one moved
+// or resized before mapping at a corner of its own (weston's for its X server), the
+// windows before the game's open centred on the screen at their size: the first run's
+// question (sized by what it says) and the launcher are each made there.
+TEST_F(WindowPlaceTest, UnderAManagerPlacingWindowsWhereMadeTheQuestionAndTheLauncherOpenCentred) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    constexpr int kWidth = 1600, kHeight = 1000;
+    x_input::VirtualDisplay display;
+    const std::string name = display.Start(kWidth, kHeight);
+    ASSERT_FALSE(name.empty()) << "the virtual display did not start";
+    x_input::PlacingManager manager;
+    ASSERT_TRUE(manager.Start(name, x_input::PlacingManager::kind_t::kPlacesWhereMade));
+    SetDword("AutoUpdate", 0);
+    const std::map<std::string, std::string> env = {{"DISPLAY", name},
+                                                    {"SDL_VIDEODRIVER", "x11"},
+                                                    {"SDL_AUDIODRIVER", "no-such-device"},
+                                                    {"QUENLOW_TRACE", "1"}};
+    // The frame's corner of the window mapped after the first `before`, once mapped.
+    const auto next_mapped = [&](pid_t pid, size_t before, x_input::PlacingManager::mapped_t* out) {
+        return WaitUntil(pid, [&] {
+            const std::vector<x_input::PlacingManager::mapped_t> mapped = manager.Mapped();
+            for (size_t i = before; i < mapped.size(); ++i)
+                if (mapped[i].width > 64) {  // not the toolkit's own small windows
+                    *out = mapped[i];
+                    out->x -= x_input::PlacingManager::kFrameLeft;
+                    out->y -= x_input::PlacingManager::kFrameTop;
+                    return true;
+                }
+            return false;
+        });
+    };
+    const auto end = [&](pid_t pid) {
+        kill(pid, SIGTERM);
+        EXPECT_TRUE(Wait(pid).has_value());
+    };
+    // "ConnectNetwork" not stored yet: the question comes first.
+    SetDword("SafetyQuit", 0);
+    const pid_t asking = Start(0, env);
+    x_input::PlacingManager::mapped_t question{};
+    ASSERT_TRUE(next_mapped(asking, 0, &question)) << "the question's window was not mapped\n" << Stderr();
+    end(asking);
+    EXPECT_NE(std::make_pair(question.width, question.height), std::make_pair(520, 220))
+        << "shown before it took the size of what it says";
+    EXPECT_EQ(question.x, (kWidth - question.width) / 2);
+    EXPECT_EQ(question.y, (kHeight - question.height) / 2);
+
+    SetDword("ConnectNetwork", 0);
+    SetDword("SafetyQuit", 0);
+    const size_t before = manager.Mapped().size();
+    const pid_t launching = Start(0, env);
+    ASSERT_TRUE(WaitForLog(launching, "trace: launcher tab 0 shown")) << Stderr();
+    x_input::PlacingManager::mapped_t launcher{};
+    ASSERT_TRUE(next_mapped(launching, before, &launcher)) << "the launcher's window was not mapped";
+    end(launching);
+    EXPECT_EQ(launcher.width, 680);
+    EXPECT_EQ(launcher.height, 600);
+    EXPECT_EQ(launcher.x, (kWidth - launcher.width) / 2);
+    EXPECT_EQ(launcher.y, (kHeight - launcher.height) / 2);
 }
 
 }  // namespace window_kept_place_test

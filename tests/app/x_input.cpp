@@ -1,7 +1,7 @@
 #include "tests/app/x_input.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -67,14 +67,13 @@ std::string VirtualDisplay::Start(int width, int height) {
         close(fds[1]);
         fds[1] = moved;
     }
-    std::vector<std::string> args = {
-        kServer,     "-displayfd", "3",
-        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-        "-nolisten", "tcp",
-        // Without it the server starts over when its last client leaves (a one-shot
-        // tool such as setxkbmap), dropping that client's settings and refusing the
-        // connections made meanwhile.
-        "-noreset"};
+    std::vector<std::string> args = {kServer, "-displayfd", "3", "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     "-nolisten", "tcp",
+                                     // Without it the server starts over when its last client leaves (a
+                                     // one-shot tool such as setxkbmap), dropping that client's settings and
+                                     // refusing the connections made meanwhile.
+                                     "-noreset"};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     pid_ = SpawnQuietly(args, env, fds[1]);
@@ -178,7 +177,8 @@ PlacingManager::~PlacingManager() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool PlacingManager::Start(const std::string& display) {
+bool PlacingManager::Start(const std::string& display, kind_t kind) {
+    kind_ = kind;
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Display* connection = XOpenDisplay(display.c_str());
     if (!connection) return false;
@@ -200,9 +200,12 @@ bool PlacingManager::Start(const std::string& display) {
                               XInternAtom(connection, "_NET_FRAME_EXTENTS", False),
                               XInternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS", False),
                               XInternAtom(connection, "_NET_WORKAREA", False)};
+    // Weston's tells neither the frame's extents nor the work area.
+    const int offered = kind == kind_t::kTellsFrames ? 4 : 1;
     XChangeProperty(connection, root, XInternAtom(connection, "_NET_SUPPORTED", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(supported), 4);
-    SetCardinals(connection, root, "_NET_WORKAREA", {0, 0, attributes.width, attributes.height});
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(supported), offered);
+    if (kind == kind_t::kTellsFrames)
+        SetCardinals(connection, root, "_NET_WORKAREA", {0, 0, attributes.width, attributes.height});
     XSync(connection, False);
     thread_ = std::thread([this, connection] { Run(connection); });
     return true;
@@ -221,7 +224,9 @@ std::vector<PlacingManager::move_t> PlacingManager::RefusedMoves() const {
 void PlacingManager::Run(Display* display) {
     const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     std::vector<Window> mapped;
-    const auto is_mapped = [&](Window w) { return std::find(mapped.begin(), mapped.end(), w) != mapped.end(); };
+    const auto is_mapped = [&](Window w) {
+        return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
+    };
     while (!stop_) {
         if (XPending(display) == 0) {
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -235,7 +240,7 @@ void PlacingManager::Run(Display* display) {
                 const Window w = event.xmaprequest.window;
                 XWindowAttributes a{};
                 if (XGetWindowAttributes(display, w, &a)) {
-                    SetFrameExtents(display, w);
+                    if (kind_ == kind_t::kTellsFrames) SetFrameExtents(display, w);
                     // Where a frame standing where the window stood holds its inside.
                     XMoveWindow(display, w, a.x + kFrameLeft, a.y + kFrameTop);
                     std::lock_guard lock(mutex_);
@@ -256,6 +261,11 @@ void PlacingManager::Run(Display* display) {
                 changes.sibling = e.above;
                 changes.stack_mode = e.detail;
                 unsigned long mask = e.value_mask;
+                if (kind_ == kind_t::kPlacesWhereMade && !is_mapped(e.window) &&
+                    (mask & (CWX | CWY | CWWidth | CWHeight))) {
+                    changes.x = changes.y = kOwnCorner;
+                    mask |= CWX | CWY;
+                }
                 if (is_mapped(e.window) && (mask & (CWX | CWY))) {
                     mask &= ~static_cast<unsigned long>(CWX | CWY);
                     // A move asks for the frame's place (the window's, less the frame): one
@@ -272,11 +282,13 @@ void PlacingManager::Run(Display* display) {
                 break;
             }
             case ClientMessage:
-                if (event.xclient.message_type == request) SetFrameExtents(display, event.xclient.window);
+                if (event.xclient.message_type == request && kind_ == kind_t::kTellsFrames)
+                    SetFrameExtents(display, event.xclient.window);
                 break;
             case UnmapNotify:
             case DestroyNotify: {
-                const Window w = event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
+                const Window w =
+                    event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
                 mapped.erase(std::remove(mapped.begin(), mapped.end(), w), mapped.end());
                 break;
             }

@@ -67,12 +67,21 @@ private:
 class PlacingManager {
 public:
     static constexpr int kFrameLeft = 3, kFrameRight = 3, kFrameTop = 27, kFrameBottom = 3;
+    // Where weston's puts a window moved or resized before it is mapped.
+    static constexpr int kOwnCorner = 32;
+    enum class kind_t {
+        kTellsFrames,
+        // As weston's for its X server: it tells no frame's extents, and takes a window's
+        // place from where it was made: a window moved or resized before mapping gets its
+        // size but stands at the manager's own corner (kOwnCorner, kOwnCorner).
+        kPlacesWhereMade,
+    };
     PlacingManager() = default;
     ~PlacingManager();
     PlacingManager(const PlacingManager&) = delete;
     PlacingManager& operator=(const PlacingManager&) = delete;
     // Takes the display's windows; false when it cannot connect or another manager runs.
-    bool Start(const std::string& display);
+    bool Start(const std::string& display, kind_t kind = kind_t::kTellsFrames);
     // Moves asked for by windows it had mapped (and refused): where to and from, as
     // places of the frame.
     struct move_t {
@@ -87,6 +96,7 @@ public:
 
 private:
     void Run(_XDisplay* display);
+    kind_t kind_ = kind_t::kTellsFrames;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;

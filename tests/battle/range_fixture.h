@@ -81,6 +81,12 @@ protected:
         battle::logic::drop_range_table();
         LogicTest::TearDown();
     }
+    // A companion entered in the battle's registry under the panel number.
+    std::shared_ptr<battle::unit::valet_unit_t> RegisteredValet(stratum::cell_t cell, uint32_t panel) {
+        auto valet = Valet(cell);
+        system.companions.insert({{false, panel}, valet});
+        return valet;
+    }
     void WriteRanges(const std::vector<RangeEntry>& entries) {
         WriteData("btRange", RangeDoc(entries));
         battle::logic::drop_range_table();

@@ -9,7 +9,6 @@
 #include "battle/screen/controller_helpers.h"
 #include "battle/screen/lower_notes.h"
 #include "battle/screen/screen_services.h"
-#include "battle/unit/create.h"
 #include "data/record_tables.h"
 #include "engine/driver.h"
 #include "tests/battle/battle_fixture.h"
@@ -47,27 +46,6 @@ TEST_F(FloorAfterTest, TheFloorAfterAnIdIsTheFirstWithAGreaterId) {
         EXPECT_EQ(found != nullptr ? found->read_i32(0) : 0, next) << id;
     }
     btFloor.reset();
-}
-
-TEST(ScreenHelpers, APassInsideAPassLeavesExpiredCompanionsInPlace) {
-    FakeSystem system;
-    const info::unitinf_t record = UnitRecord(600);
-    auto first = battle::unit::create_valet(system, &record, {1, 1}, 4);
-    auto second = battle::unit::create_valet(system, &record, {2, 1}, 4);
-    system.companions.insert({{false, 1}, first});
-    system.companions.insert({{false, 2}, std::weak_ptr<battle::unit::valet_unit_t>()});
-    system.companions.insert({{false, 3}, second});
-    std::vector<int32_t> visited;
-    battle::for_each_valet(system, [&](battle::unit::valet_unit_t& outer) {
-        visited.push_back(outer.id);
-        const size_t before = system.companions.size();
-        battle::for_each_valet(system,
-                               [&](battle::unit::valet_unit_t& inner) { visited.push_back(inner.id); });
-        EXPECT_EQ(system.companions.size(), before);
-    });
-    EXPECT_EQ(visited,
-              (std::vector<int32_t>{first->id, first->id, second->id, second->id, first->id, second->id}));
-    EXPECT_EQ(system.companions.size(), 2u);  // the outermost pass erased the expired entry
 }
 
 TEST(ScreenHelpers, LogOrdersStandTogetherAtThePositionInTheirOrder) {

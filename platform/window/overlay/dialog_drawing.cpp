@@ -265,8 +265,8 @@ int RunDialogInWindow(DialogRequest& request) {
     // Shown once it has that size and place (a first frame measures it).
     if (own)
         ui.after_frame = [&] {
-            if (place.wanted.x >= 1.0f)
-                own->Refit(static_cast<int>(place.wanted.x), static_cast<int>(place.wanted.y));
+            if (place.wanted.x < 1.0f) return;
+            own->Refit(static_cast<int>(place.wanted.x), static_cast<int>(place.wanted.y));
             own->Show();
         };
     RunModal(o, ui);

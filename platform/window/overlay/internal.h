@@ -159,6 +159,8 @@ struct own_window_t {
     overlay_t* overlay = nullptr;
     SDL_Rect fitted{-1, -1, 0, 0};  // the room's corner and the size of the last fit
     bool show_when_fitted = false;  // made hidden, to be shown at its first fit
+    std::string title;
+    uint32_t flags = 0;  // as opened
 
     // Made at the size given (as much of it as the screen's free area holds) and, unless
     // placed, centred in that area, hidden until its first fit.
@@ -167,10 +169,15 @@ struct own_window_t {
     // The screen's free area the window may take.
     SDL_Rect Room();
     // Takes the size, or as much of it as the room holds, and stands centred in it;
-    // the first fit shows a window opened without SDL_WINDOW_HIDDEN.
+    // the first fit shows a window opened without SDL_WINDOW_HIDDEN. A window not shown
+    // yet is made anew there rather than moved: a compositor's window manager may take a
+    // move or resize of a window it has not mapped as a move to a place of its own.
     void Fit(int width, int height);
     // Shows it where it stands (once), if it was to be shown and is not yet.
     void Show();
+    // A new native window at that place and size, hidden, taking over the context and
+    // the overlay; false (the old one kept) when it cannot be made.
+    bool Remake(int x, int y, int width, int height);
     // Fits again when the size asked for or the room changed (the frame came).
     void Refit(int width, int height);
     ~own_window_t();

@@ -164,6 +164,8 @@ bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y, 
     // compositor) may take a window's first place and size for good and ignore later
     // moves and resizes.
     show_when_fitted = (flags & SDL_WINDOW_HIDDEN) == 0;
+    this->title = title;
+    this->flags = flags & ~static_cast<uint32_t>(SDL_WINDOW_HIDDEN);
     SDL_Rect room{0, 0, width, height};
     if (SDL_GetDisplayUsableBounds(0, &room) != 0) room = {0, 0, width, height};
     width = std::max(1, std::min(width, room.w));
@@ -192,10 +194,42 @@ SDL_Rect own_window_t::Room() {
 void own_window_t::Fit(int width, int height) {
     const SDL_Rect room = Room();
     const int w = std::max(1, std::min(width, room.w)), h = std::max(1, std::min(height, room.h));
-    SDL_SetWindowSize(window, w, h);
-    SDL_SetWindowPosition(window, room.x + (room.w - w) / 2, room.y + (room.h - h) / 2);
+    const int x = room.x + (room.w - w) / 2, y = room.y + (room.h - h) / 2;
     fitted = {room.x, room.y, width, height};
+    int now_x = 0, now_y = 0, now_w = 0, now_h = 0;
+    SDL_GetWindowPosition(window, &now_x, &now_y);
+    SDL_GetWindowSize(window, &now_w, &now_h);
+    if (now_x == x && now_y == y && now_w == w && now_h == h) {
+        Show();
+        return;
+    }
+    // Not shown yet: a window manager that places the windows it maps itself (weston's
+    // for X) takes a window's place from where it was made, and a move or resize asked
+    // before mapping as a move to a corner of its own.
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) && Remake(x, y, w, h)) {
+        Show();
+        return;
+    }
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, x, y);
     Show();
+}
+
+bool own_window_t::Remake(int x, int y, int width, int height) {
+    SDL_Window* fresh =
+        SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
+    if (!fresh) return false;
+    if (SDL_GL_MakeCurrent(fresh, context) != 0) {
+        SDL_DestroyWindow(fresh);
+        SDL_GL_MakeCurrent(window, context);
+        return false;
+    }
+    detail::WatchNative(fresh);
+    detail::ForgetNative(window);
+    SDL_DestroyWindow(window);
+    window = fresh;
+    if (overlay) overlay->native = fresh;
+    return true;
 }
 
 void own_window_t::Show() {

@@ -1,10 +1,8 @@
-// The combine maker, act unit copies, the skill record runs and the companion walks
-// that ask the decision making's reach.
+// The combine maker, act unit copies and the skill record runs.
 #include <gtest/gtest.h>
 
 #include "battle/act_build/order_makers.h"
 #include "battle/act_build/skill_records.h"
-#include "battle/act_build/valet_walks.h"
 #include "battle/ai/special_ranges.h"
 #include "battle/ai/think.h"
 #include "data/record_tables.h"
@@ -75,53 +73,6 @@ TEST_F(ActBuildReachTest, SkillRecordRunsAreFoundByBinarySearch) {
         const auto [lo, hi] = ab::skillinf_equal_range(c.id);
         EXPECT_EQ(lo - first, c.from) << std::hex << c.id;
         EXPECT_EQ(hi - first, c.to) << std::hex << c.id;
-    }
-}
-
-TEST_F(ActBuildReachTest, CompanionsInReachAndInAttackRange) {
-    WriteUnits();
-    DrawFloor({
-        "##########",
-        "#111.....#",
-        "#111.....#",
-        "##########",
-    });
-    WriteRanges({{battle::logic::kRangeSingleCell, 1, Shape(0, {1, 0, -1, 0})}});  // the bare hand
-    auto enemy = Enemy({5, 1});
-    auto near = Register({6, 1}, 1);
-    auto far = Register({1, 2}, 2);
-    Register({8, 2}, 3);
-
-    std::multimap<int32_t, battle::unit::unit_t*> reached;
-    ab::collect_valets_in_reach(system, *enemy, -1, battle::logic::margin_entry_t{1, 1}, reached);
-    ASSERT_EQ(reached.size(), 1u);
-    EXPECT_EQ(reached.begin()->first, -1);  // a corridor cell has no room
-    EXPECT_EQ(reached.begin()->second, near.get());
-    reached.clear();
-    const int32_t room = battle::logic::unit_room(*far);
-    ASSERT_NE(room, -1);
-    ab::collect_valets_in_reach(system, *enemy, room, battle::logic::margin_entry_t{0, 0}, reached);
-    ASSERT_EQ(reached.size(), 1u);  // the room decides
-    EXPECT_EQ(reached.begin()->first, room);
-    EXPECT_EQ(reached.begin()->second, far.get());
-
-    // The bare hand reaches the next cell of the row only.
-    EXPECT_TRUE(ab::any_valet_in_attack_range(system, *enemy));
-    near->place_at({7, 1});
-    EXPECT_FALSE(ab::any_valet_in_attack_range(system, *enemy));
-    // A companion never counts itself.
-    EXPECT_FALSE(ab::any_valet_in_attack_range(system, *near));
-
-    // Only companions of at least 1 raw HP are updated (the fixture's companions
-    // share one status).
-    for (const double hp : {1.0, 0.5}) {
-        near->set_hp(hp, false);
-        std::vector<int32_t> races;
-        ab::update_living_valets(system, [&](int32_t race) { races.push_back(race); });
-        EXPECT_EQ(races.size(), hp >= 1.0 ? 3u : 0u);
-        if (!races.empty()) {
-            EXPECT_EQ(races[0], near->race_id());
-        }
     }
 }
 

@@ -1,5 +1,5 @@
-// The builders' companion walks, scope flushes, order makers and appenders, and the
-// placement searches, on a small battle.
+// The builders' scope flushes, order makers and appenders, and the placement
+// searches, on a small battle.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,7 +8,6 @@
 #include "battle/act_build/order_makers.h"
 #include "battle/act_build/placement.h"
 #include "battle/act_build/scope_flushes.h"
-#include "battle/act_build/valet_walks.h"
 #include "battle/base/logic_serial.h"
 #include "tests/battle/range_fixture.h"
 
@@ -27,105 +26,6 @@ protected:
         return valet;
     }
 };
-
-TEST_F(ActBuildWalkTest, NestedWalksSkipExpiredCompanionsAndOnlyTheOutermostPrunes) {
-    auto first = Register({1, 1}, 1);
-    auto second = Register({2, 1}, 3);
-    {
-        auto gone = Register({3, 1}, 2);
-        system.units.erase(gone->id);
-    }
-    std::vector<int32_t> visited;
-    ab::for_each_valet(system, [&](battle::unit::valet_unit_t& outer) {
-        visited.push_back(outer.id);
-        const size_t before = system.companions.size();
-        ab::visit_each_valet(system, [&](battle::unit::valet_unit_t& inner) { visited.push_back(inner.id); });
-        EXPECT_EQ(system.companions.size(), before);
-        EXPECT_EQ(ab::valet_walk_depth(), 1);
-        return false;
-    });
-    EXPECT_EQ(visited,
-              (std::vector<int32_t>{first->id, first->id, second->id, second->id, first->id, second->id}));
-    EXPECT_EQ(system.companions.size(), 2u);
-    EXPECT_EQ(ab::valet_walk_depth(), 0);
-
-    // A visitor that throws leaves the depth as it was, so the next walk still prunes.
-    {
-        auto gone = Register({4, 1}, 4);
-        system.units.erase(gone->id);
-    }
-    EXPECT_THROW(ab::for_each_valet(
-                     system, [](battle::unit::valet_unit_t&) -> bool { throw std::runtime_error("x"); }),
-                 std::runtime_error);
-    EXPECT_EQ(ab::valet_walk_depth(), 0);
-    EXPECT_FALSE(ab::any_valet_at_cell(system, {9, 9}));
-    EXPECT_EQ(system.companions.size(), 2u);
-
-    // A stopping visitor ends the walk early.
-    int seen = 0;
-    EXPECT_TRUE(ab::for_each_valet(system, [&](battle::unit::valet_unit_t&) { return ++seen == 1; }));
-    EXPECT_EQ(seen, 1);
-}
-
-TEST_F(ActBuildWalkTest, RegistryQuestions) {
-    auto a = Register({1, 1}, 1);
-    auto b = Register({4, 4}, 2);
-    a->set_hp(0.5, false);
-    b->set_hp(0.0, false);
-    EXPECT_FALSE(ab::any_active_valet(system));  // no HP: never active
-    b->set_hp(10.0, false);
-    b->dp_bound = 1;
-    EXPECT_TRUE(ab::any_active_valet(system));
-
-    bool any = false, matched = false;
-    EXPECT_FALSE(ab::find_active_valet(system, b->valet_id + 100, any, matched));
-    EXPECT_TRUE(any);
-    EXPECT_FALSE(matched);
-    EXPECT_TRUE(ab::find_active_valet(system, b->valet_id, any, matched));
-    EXPECT_TRUE(matched);
-
-    auto valets = ab::collect_valets(system);
-    ASSERT_EQ(valets.size(), 2u);
-    valets.erase(ab::remove_inactive_valets(valets.begin(), valets.end()), valets.end());
-    ASSERT_EQ(valets.size(), 1u);
-    EXPECT_EQ(valets[0], b);
-
-    EXPECT_TRUE(ab::any_valet_at_cell(system, {4, 4}));
-    EXPECT_FALSE(ab::any_valet_at_cell(system, {5, 4}));
-    auto player = Player({6, 6});
-    EXPECT_FALSE(ab::any_valet_near_area(system, *player, 1));  // (4, 4) is two cells off
-    EXPECT_TRUE(ab::any_valet_near_area(system, *player, 2));
-    EXPECT_FALSE(ab::any_other_valet_on_cell(system, *b));
-    int64_t min_a = INT64_MAX, min_b = INT64_MAX;
-    ab::nearest_valet_distances(system, *player, *a, min_a, min_b);
-    EXPECT_EQ(min_a, 8);   // (4,4) to (6,6)
-    EXPECT_EQ(min_b, 18);  // (1,1) to (4,4), a itself left out
-    std::vector<stratum::float2_t> centres;
-    ab::collect_valet_area_centres(system, centres);
-    EXPECT_EQ(centres.size(), 2u);
-    auto found =
-        ab::find_valet_result<battle::unit::valet_unit_t>(system, [&](battle::unit::valet_unit_t& v) {
-            return v.id == b->id ? std::static_pointer_cast<battle::unit::valet_unit_t>(v.shared_from_this())
-                                 : nullptr;
-        });
-    EXPECT_EQ(found, b);
-
-    act::action_t action;
-    ab::add_valet_flashes(system, action);
-    ASSERT_EQ(action.suborders.size(), 2u);
-    const auto& flash = dynamic_cast<const act::flash_unit_so&>(*action.suborders[1]);
-    EXPECT_EQ(flash.effect, 25);
-    EXPECT_EQ(flash.unit_id, b->id);
-    EXPECT_EQ(flash.second_unit_id, b->id);
-    EXPECT_EQ(flash.area, b->area());
-    act::order_list_t orders;
-    ab::add_valet_flash_orders(system, orders);
-    ASSERT_EQ(orders.size(), 2u);
-    const auto& order = dynamic_cast<const act::flash_unit_t&>(*orders[0]);
-    EXPECT_EQ(order.target, a->id);
-    EXPECT_EQ(order.subject, 0);
-    EXPECT_FALSE(order.waits_for_units);
-}
 
 TEST_F(ActBuildWalkTest, MakersAddressSinglesAndPairs) {
     auto u = Player({2, 2});

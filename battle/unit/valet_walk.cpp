@@ -1,21 +1,18 @@
-#include "battle/act_build/valet_walks.h"
+#include "battle/unit/valet_walk.h"
 
 #include <algorithm>
-#include <optional>
+#include <memory>
 
-#include "battle/act_build/geometry.h"
-#include "battle/ai/reach.h"
-#include "battle/ai/think.h"
 #include "battle/base/suborder_records.h"
 #include "battle/base/system.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/unit.h"
 
-namespace quenlow::battle::act_build {
+namespace quenlow::battle::unit {
 
 namespace {
 
-constexpr uint32_t kValetFoes = 2;  // side code of the AI's pair test
+int32_t walk_depth = 0;
 
 bool same_top_left(const unit::unit_t& a, const unit::unit_t& b) {
     return a.area().begin == b.area().begin;
@@ -27,10 +24,38 @@ int64_t squared_cell_distance(stratum::cell_t a, stratum::cell_t b) {
     return dx * dx + dz * dz;
 }
 
+struct depth_guard_t {
+    depth_guard_t() { ++walk_depth; }
+    ~depth_guard_t() { --walk_depth; }
+    depth_guard_t(const depth_guard_t&) = delete;
+    depth_guard_t& operator=(const depth_guard_t&) = delete;
+};
+
 }  // namespace
 
+bool for_each_valet(system_t& system, const std::function<bool(unit::valet_unit_t& valet)>& visit) {
+    const bool outermost = walk_depth == 0;
+    const depth_guard_t guard;
+    auto& registry = system.companions;
+    for (auto it = registry.begin(); it != registry.end();) {
+        if (const std::shared_ptr<unit::valet_unit_t> valet = it->second.lock()) {
+            if (visit(*valet)) return true;
+            ++it;
+        } else if (outermost) {
+            it = registry.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return false;
+}
+
+int32_t valet_walk_depth() {
+    return walk_depth;
+}
+
 bool is_active_valet(const unit::valet_unit_t& valet) {
-    return valet.raw_hp() >= 1.0 && (valet.dp_bound != 0 || valet.has_passive_effect(134));
+    return unit_is_alive(valet) && (valet.dp_bound != 0 || valet.has_passive_effect(134));
 }
 
 void collect_valet_areas(system_t& system, std::set<stratum::both_edge_t, area_less>& areas) {
@@ -141,26 +166,9 @@ bool any_valet_near_area(system_t& system, const unit::unit_t& unit, int32_t mar
     });
 }
 
-void collect_valets_in_reach(system_t& system, const unit::unit_t& unit, int32_t room,
-                             const logic::margin_entry_t& entry, std::multimap<int32_t, unit::unit_t*>& out) {
-    for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        if (logic::in_reach(unit, valet, room, entry)) out.emplace(logic::unit_room(valet), &valet);
-        return false;
-    });
-}
-
-bool any_valet_in_attack_range(system_t& system, const unit::unit_t& unit) {
-    std::optional<logic::cell_list_t> cells;  // asked once, for the first candidate
-    return for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        if (&valet == &unit || !logic::can_target(unit, valet, kValetFoes)) return false;
-        if (!cells) cells = logic::attack_range_cells(unit);
-        return logic::target_in_cells(unit, valet.area(), true, *cells);
-    });
-}
-
 void update_living_valets(system_t& system, const std::function<void(int32_t race_id)>& update) {
     for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        if (valet.raw_hp() >= 1.0) update(valet.race_id());
+        if (unit_is_alive(valet)) update(valet.race_id());
         return false;
     });
 }
@@ -191,4 +199,4 @@ void add_valet_flash_orders(system_t& system, act::order_list_t& orders) {
     });
 }
 
-}  // namespace quenlow::battle::act_build
+}  // namespace quenlow::battle::unit
