@@ -16,6 +16,7 @@
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/skill_use.h"
@@ -261,9 +262,7 @@ bool drop_equip_action_t::before_compute(const logic::target_list_t& targets) {
     p.drop_battle_caches();
     for (std::string& m : messages) log_line(order, std::move(m));
     if (order != nullptr && token) {
-        auto& discard = order->add<act::discard_object_t>();
-        discard.variant = 4;
-        discard.token = token;
+        logic::add_discard_object(*order, 4, token);
     }
     return true;
 }

@@ -147,9 +147,7 @@ std::shared_ptr<unit::valet_unit_t> summon_companion(logic::action_t& action, in
     logic::unit_snapshot_t& snapshot = action.target_snapshot_of(made.companion);
     if (out != nullptr) *out = &snapshot;
     if (action.order != nullptr) {
-        auto& keep = action.order->add<act::discard_object_t>();
-        keep.variant = 3;
-        keep.token = made.held;
+        logic::add_discard_object(*action.order, 3, made.held);
         fill_cockpit(action.order->add<act::add_valet_cockpit_so>(), *made.companion);
         std::string text = summon_log_text(mode, *made.companion, replaced);
         if (!text.empty()) logic::add_show_log(*action.order, std::move(text), kSummonTiming);

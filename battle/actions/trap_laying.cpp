@@ -13,6 +13,7 @@
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
@@ -72,9 +73,7 @@ void log_with_user(logic::action_t& action, int32_t text) {
 
 void release_at_4(logic::action_t& action, const std::shared_ptr<int32_t>& token) {
     if (action.order == nullptr) return;
-    auto& discard = action.order->add<act::discard_object_t>();
-    discard.variant = 4;
-    discard.token = token;
+    logic::add_discard_object(*action.order, 4, token);
 }
 
 std::shared_ptr<unit::lower_t> lay(const info::unitinf_t& record, stratum::cell_t cell, bool ignited,

@@ -12,6 +12,7 @@
 #include "battle/logic/battle_states.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/services.h"
@@ -491,7 +492,7 @@ void show_path(skill_use_state_t& s) {
                 first = false;
             }
     }
-    order.add<act::footer_so>().path = std::move(kept);
+    add_footer_so(order, 0, {}).path = std::move(kept);
 }
 
 }  // namespace
@@ -686,8 +687,7 @@ void reaction_steps_t::consume_item(skill_use_state_t& s) {
     }
     if (s.system != nullptr && s.system->lower_index != nullptr)
         s.system->lower_index->remove_object(item->id);
-    auto& discard = s.order->add<act::discard_object_t>();
-    discard.token = item;
+    add_discard_object(*s.order, 2, item);
 }
 
 void reaction_steps_t::warp_bookkeeping(skill_use_state_t& s) {

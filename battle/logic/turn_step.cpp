@@ -72,7 +72,7 @@ struct turn_scope_t {
     }
     void close() {
         count();
-        orders->push_back(std::make_shared<act::turnend_t>(count_turn, count_player_turn));
+        orders->push_back(make_turnend_order(count_turn, count_player_turn));
     }
 };
 
@@ -821,10 +821,7 @@ bool report_arrival_at_cell(act::order_list_t& orders, unit::unit_t& unit) {
         address_order(*removed, *item, &unit);
         removed->unit_id = item->id;
         orders.push_back(std::move(removed));
-        auto speak = std::make_shared<act::se_speak_t>();
-        address_order(*speak, unit, nullptr);
-        speak->cue = "sb050";
-        orders.push_back(std::move(speak));
+        orders.push_back(make_se_speak_order(unit, nullptr, unit, {}, "sb050"));
         orders.push_back(new_text_log_order(item_line(15, *item)));
     }
     for (const auto& item : result.left)
