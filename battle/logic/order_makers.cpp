@@ -235,13 +235,6 @@ std::unique_ptr<act::turnend_t> make_turnend_order(bool counts_as_step, bool end
     return std::make_unique<act::turnend_t>(counts_as_step, ends_turn);
 }
 
-std::unique_ptr<act::discard_object_t> make_discard_object(int32_t timing, std::shared_ptr<void> token) {
-    auto so = std::make_unique<act::discard_object_t>();
-    so->variant = timing;
-    so->token = std::move(token);
-    return so;
-}
-
 std::unique_ptr<act::show_log_t> new_show_log(std::string text) {
     auto so = std::make_unique<act::show_log_t>();
     so->text = std::move(text);
@@ -276,14 +269,6 @@ std::unique_ptr<act::detail::pre_unit_t> copy_pre_unit(const act::detail::pre_un
     copy->blocks_events = unit.blocks_events;
     copy->hidden = unit.hidden;
     return copy;
-}
-
-act::discard_object_t& add_discard_object(act::action_t& action, int32_t timing,
-                                          std::shared_ptr<void> token) {
-    auto& so = action.add<act::discard_object_t>();
-    so.variant = timing;
-    so.token = std::move(token);
-    return so;
 }
 
 act::shake_so& add_shake_so(act::action_t& action, double x, double y, bool late, double lead) {

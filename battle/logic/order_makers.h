@@ -29,6 +29,7 @@
 #include "battle/base/sight_records.h"
 #include "battle/base/suborder_records.h"
 #include "battle/base/turn_records.h"
+#include "battle/unit/discard_suborders.h"
 
 namespace quenlow::battle {
 class system_t;
@@ -122,7 +123,7 @@ void append_scope_order(act::order_list_t& orders, const unit::object_t& unit, i
 std::unique_ptr<act::turnend_t> make_turnend_order(bool counts_as_step, bool ends_turn);
 
 // ---- sub-orders handed back ----
-std::unique_ptr<act::discard_object_t> make_discard_object(int32_t timing, std::shared_ptr<void> token);
+using unit::make_discard_object;
 // The opening line of a use, shown at once.
 std::unique_ptr<act::show_log_t> new_show_log(std::string text);
 // The combine of the unit that acts (its id, its race, the direction toward the
@@ -137,8 +138,7 @@ std::unique_ptr<act::combine_t> make_combine_suborder(int32_t unit_a, int32_t ra
 std::unique_ptr<act::detail::pre_unit_t> copy_pre_unit(const act::detail::pre_unit_t& unit);
 
 // ---- appenders of an action: each appends one sub-order and hands it back ----
-// Releases the token at timing point `timing`.
-act::discard_object_t& add_discard_object(act::action_t& action, int32_t timing, std::shared_ptr<void> token);
+using unit::add_discard_object;
 act::shake_so& add_shake_so(act::action_t& action, double x, double y, bool late, double lead);
 act::show_alert_so& add_show_alert_so(act::action_t& action, bool on);
 act::touch_ladar_so& add_touch_ladar_so(act::action_t& action, std::vector<uint32_t> cells);
