@@ -110,22 +110,11 @@ bool cremation_action_t::before_compute(const logic::target_list_t& targets) {
                 groups.erase(it);
             if (groups.empty()) break;
         }
-        std::vector<std::pair<double, size_t>> weighted;
-        double total = 0.0;
+        data::weighted_list_t weighted;
         for (const auto& [id, g] : groups)
-            for (const auto& entry : g.entries) {
-                weighted.push_back(entry);
-                total += entry.first;
-            }
-        double r = Xorshift::canonical_double(e) * total;
-        size_t chosen = weighted.back().second;
-        for (const auto& [weight, index] : weighted) {
-            if (weight >= r) {
-                chosen = index;
-                break;
-            }
-            r -= weight;
-        }
+            for (const auto& [weight, index] : g.entries)
+                weighted.push_back({weight, static_cast<int32_t>(index)});
+        const auto chosen = static_cast<size_t>(data::pick_weighted_entry(e, weighted));
         ++burned[items[chosen].id];
         if (items[chosen].stack > 1)
             --items[chosen].stack;

@@ -263,7 +263,7 @@ bool r_summon_action_t::before_compute(const logic::target_list_t&) {
     Xorshift::xorshift_t<32>& stored = logic::logic_engine(logic::run_engine::recall);
     Xorshift::xorshift_t<32> copy = stored;
     stored();
-    logic::shuffle_by_draws(ids, copy);
+    Xorshift::shuffle_targets(ids.begin(), ids.end(), copy);
 
     const int32_t wanted = record->read_i32(32);
     const int32_t condition_id = record->read_i32(36);

@@ -29,6 +29,7 @@
 #include "battle/unit/unit.h"
 #include "battle/unit/valet_walk.h"
 #include "data/run_state.h"
+#include "olib/float_utils.h"
 
 namespace quenlow::battle::logic {
 
@@ -159,7 +160,7 @@ struct valet_think_t {
                 cand.nearest = std::min(cand.nearest, dx * dx + dy * dy);
             }
         }
-        ai_shuffle(candidates, ai.engine_a);
+        Xorshift::shuffle_targets(candidates.begin(), candidates.end(), ai.engine_a);
         const away_candidate_t* best = &candidates.front();
         for (const away_candidate_t& cand : candidates)
             if (cand.nearest > best->nearest) best = &cand;
@@ -213,7 +214,7 @@ struct valet_think_t {
                 continue;
             const stratum::cell_t first = list.front()->area().begin;
             for (int32_t k = 1; k <= 3; ++k) {
-                const int32_t a = (d + k) % 8, b = ((d - k) % 8 + 8) % 8;
+                const int32_t a = (d + k) % 8, b = wrap_into_range(d - k, 0, 8);
                 const bool a_first = manhattan(stepped(c.area().begin, a), first) <
                                      manhattan(stepped(c.area().begin, b), first);
                 for (const int32_t dir : {a_first ? a : b, a_first ? b : a})
@@ -284,7 +285,7 @@ struct valet_think_t {
             by_score[score].push_back(d);
         }
         for (auto& [score, dirs] : by_score) {
-            if (dirs.size() > 1) ai_shuffle(dirs, ai.engine_a);
+            if (dirs.size() > 1) Xorshift::shuffle_targets(dirs.begin(), dirs.end(), ai.engine_a);
             std::stable_partition(dirs.begin(), dirs.end(), [](int32_t d) { return d % 2 == 1; });
             if (player.dir() % 2 == 0) std::reverse(dirs.begin(), dirs.end());
             for (const int32_t d : dirs)
@@ -367,7 +368,7 @@ struct valet_think_t {
             }
             if (keep_away_from_enemies(std::move(candidates))) return -1;
         }
-        ai_shuffle(kept, ai.engine_a);
+        Xorshift::shuffle_targets(kept.begin(), kept.end(), ai.engine_a);
         for (const stratum::cell_t& n : kept)
             if (approach_step(orders, c, q.mode, 0, 0, stratum::one_cell_area(n)) != 0) return -1;
         return 0;

@@ -113,7 +113,7 @@ void try_reaction_skills(skill_use_state_t& s, unit::unit_t& target) {
     target.for_each_passive_effect(kReactionKind, chance_column_visitor_t{side, copy, candidates});
     if (logic_services().collect_reaction_candidates)
         logic_services().collect_reaction_candidates(target, candidates);
-    shuffle_by_draws(candidates, copy);
+    Xorshift::shuffle_targets(candidates.begin(), candidates.end(), copy);
     std::stable_sort(candidates.begin(), candidates.end(), [side](const auto* a, const auto* b) {
         return value_of(*a, side) < value_of(*b, side);
     });

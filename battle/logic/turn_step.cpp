@@ -842,7 +842,7 @@ counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::
         return {skill, user.dir()};
     if (user.sight().blind) return none;
     for (int32_t turn : {1, -1, 2, -2, 3, -3}) {
-        const int32_t dir = ((user.dir() + turn) % 8 + 8) % 8;
+        const int32_t dir = wrap_into_range(user.dir() + turn, 0, 8);
         if (reaches(dir)) return {skill, dir};
     }
     return none;
