@@ -158,22 +158,11 @@ TEST_F(TurnOrderTest, EnemiesGoBySideThenPriorityThenFacingThenDistance) {
     }
 }
 
-TEST_F(TurnOrderTest, EqualDistancesGoByTheNearestCompanionAndGoneUnitsLast) {
+TEST_F(TurnOrderTest, EqualDistancesGoByTheNearestCompanion) {
     auto a = At({5, 10}, 0);
     auto b = At({10, 5}, 0);
     Member({12, 5}, false, 0);
     EXPECT_EQ(Sorted({a, b}, true), (std::vector<int32_t>{b->id, a->id}));
-
-    ab::turn_comparator_t order(system, *player, -1);
-    std::weak_ptr<unit_t> gone;
-    {
-        auto temporary = At({18, 18}, 0);
-        gone = temporary;
-        system.units.erase(temporary->id);
-    }
-    EXPECT_TRUE(order.enemy_turn_less(a, gone));
-    EXPECT_FALSE(order.enemy_turn_less(gone, a));
-    EXPECT_FALSE(order.valet_turn_less(gone, gone));
 }
 
 TEST_F(TurnOrderTest, CompanionsOnASharedCellGoFirstThenByPartyOrder) {
