@@ -96,10 +96,12 @@ public:
     bool Size(uint64_t& size) const;
     bool Flush();
     void Close();
-    // Every call sets it, so that no code of an earlier failure stays behind a later one.
+    // Each open, read, write, seek and flush sets it, so that no code of an earlier
+    // failure stays behind a later one.
     uint32_t LastError() const { return error_; }
     // The errno the last error stands for (ErrnoFromError: its reason in the system's
-    // words); 0 when nothing failed or the failure was not the system's.
+    // words); 0 when the failure was not the system's or nothing failed, EEXIST after a
+    // create-or-open that found the file.
     int LastSystemError() const { return ErrnoFromError(error_); }
 
 private:
