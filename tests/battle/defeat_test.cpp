@@ -330,6 +330,29 @@ TEST_F(DefeatTest, PassivesOfTheDefeatedHandConditionsToUnitsOfAKind) {
     EXPECT_FALSE(other->has_passive(kSleep));
 }
 
+TEST_F(DefeatTest, APassiveHeldTwiceHandsItsConditionOnTwice) {
+    constexpr int32_t kSleep = 0x24000003;
+    // The kind's own passive, held once more through the passive list.
+    Table("btPassive", 48, {Passive(kSleep, 250), Passive(kFoe, 125, {500, kSleep})});
+    ConditionSpec sleep;
+    sleep.id = kSleep;
+    sleep.turns = Turns(3);
+    Table("btCondition", 54, {ConditionRecord(sleep)});
+    WriteUnits({FoeRecord(kFoe, 100)});
+    auto boss = Foe();
+    auto kin = Enemy({3, 3});
+    boss->grant_passive(kFoe, 1);
+    ASSERT_EQ(boss->passive_effects_of(125).begin()->second, 2);
+    std::vector<size_t> given;
+    callbacks.conditions = [&](unit_t&, unit_t& r, const std::vector<const info::conditioninf_t*>& records,
+                               const std::vector<int32_t>&, const std::vector<int32_t>&) {
+        EXPECT_EQ(&r, kin.get());
+        given.push_back(records.size());
+    };
+    defeat_rewards(nullptr, *boss, nullptr, kCauseNoRewards, 0, callbacks);
+    EXPECT_EQ(given, std::vector<size_t>{2});
+}
+
 TEST_F(DefeatTest, ACaptureLogsThePlayersGainUnderTheCapturedUnitsName) {
     WriteConfig({{24, 1.0}});
     auto player = Player();
