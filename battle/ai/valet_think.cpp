@@ -28,6 +28,7 @@
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/valet_walk.h"
+#include "data/record_types.h"
 #include "data/run_state.h"
 #include "olib/float_utils.h"
 
@@ -114,6 +115,8 @@ struct valet_think_t {
     int32_t g = 2;  // the step mode of the footsteps
 
     system_t* system() const { return c.system; }
+    // The placement kind of the companion's own data record (a unit's without one).
+    int32_t placement_kind() const { return c.data() != nullptr ? c.data()->kind() : 1; }
     int32_t sacrifice() const { return ai_services().sacrifice_state ? ai_services().sacrifice_state() : 0; }
 
     int32_t note_marks(int32_t r) {
@@ -325,7 +328,7 @@ struct valet_think_t {
                 for (; it != cells->end() && it->first == key; ++it) {
                     const stratum::cell_t at = index_cell(it->second);
                     if (room != kValetNoRoom && sees_target &&
-                        !can_place_rect(system(), at, c.race_id(), c.size, 1, true, 0))
+                        !can_place_rect(system(), at, c.race_id(), c.size, placement_kind(), true, 0))
                         continue;
                     const int32_t r = approach_step(orders, c, q.mode, 0, 0, stratum::one_cell_area(at));
                     if (room != kValetNoRoom) {

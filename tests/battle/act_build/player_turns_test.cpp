@@ -173,7 +173,7 @@ TEST_F(PlayerTurnsTest, TheScreensTurnsRaiseTheSerialAndSetTheCommandRecord) {
     Enemy();
     std::vector<int32_t> seen;
     battle::logic::turn_services().act_in_stage = [&](act::order_list_t&, battle::unit::unit_t&, int32_t,
-                                                      int32_t, bool, bool, battle::act::action_t*) {
+                                                      int32_t, bool, bool, bool, battle::act::action_t*) {
         seen.push_back(player->get_pc()->last_command_skill);
         return battle::logic::npc_turn_result_t{};
     };

@@ -58,7 +58,7 @@ protected:
         namespace logic = battle::logic;
         logic::turn_services().act_in_stage = [slow, fast, on_turn, acts = 0](
                                                   battle::act::order_list_t& orders, unit_t& u, int32_t,
-                                                  int32_t, bool, bool, battle::act::action_t*) mutable {
+                                                  int32_t, bool, bool, bool, battle::act::action_t*) mutable {
             on_turn(u);
             if (++acts == 2) {  // after a read has taken the turn start's marks
                 const auto shared = std::make_shared<battle::logic::ai_t>();
@@ -400,7 +400,7 @@ TEST_F(TurnOrderTest, EveryRunWalksTheKeptOrderAsAFreshListingWhateverTheTurnsWr
     std::string last_write;
     namespace logic = battle::logic;
     logic::turn_services().act_in_stage = [&](battle::act::order_list_t& orders, unit_t&, int32_t, int32_t,
-                                              bool, bool, battle::act::action_t*) {
+                                              bool, bool, bool, battle::act::action_t*) {
         // The write falls on any enemy, the acting one or another; often on one of a
         // few, so that writes meet (a slow enemy gains an extra action, then its
         // slowness ends; an enemy next to another turns).
@@ -442,7 +442,7 @@ TEST_F(TurnOrderTest, ALaterWriteThroughASetterReordersTheTurn) {
     namespace logic = battle::logic;
     std::vector<int32_t> acted;
     logic::turn_services().act_in_stage = [&](battle::act::order_list_t& orders, unit_t& u, int32_t, int32_t,
-                                              bool, bool, battle::act::action_t*) {
+                                              bool, bool, bool, battle::act::action_t*) {
         acted.push_back(u.id);
         if (acted.size() == 1) {
             b->set_ai(std::make_shared<logic::ai_t>());  // no longer left out
