@@ -42,7 +42,7 @@ public:
         const quenlow::info::skillinf_t* skill = quenlow::find_skillinf_by_value(0x10000010);
         battle::logic::turn_services().act_in_stage = [skill](battle::act::order_list_t& orders,
                                                               battle::unit::unit_t& npc, int32_t, int32_t,
-                                                              bool, bool, battle::act::action_t*) {
+                                                              bool, bool, bool, battle::act::action_t*) {
             battle::logic::skill_use_t use(skill, 0, {}, 0);
             battle::logic::execute_skill_use(orders, npc, use, nullptr, nullptr, 0);
             npc.get_ai()->set_turn_done(1);

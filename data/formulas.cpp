@@ -289,24 +289,6 @@ int32_t pick_config_weighted(Xorshift::xorshift_t<64>& engine, bool short_list) 
     return list.empty() ? 0 : pick_weighted_entry(engine, list);
 }
 
-int32_t pick_weighted_entry(Xorshift::xorshift_t<64>& engine, const weighted_list_t& list) {
-    double total = 0.0;
-    for (const weighted_entry_t& entry : list) total += entry.weight;
-    return pick_weighted_with_total(engine, list, total);
-}
-
-int32_t pick_weighted_with_total(Xorshift::xorshift_t<64>& engine, const weighted_list_t& list,
-                                 double total) {
-    // Callers pass a list with entries; an empty one picks nothing (0) and draws nothing.
-    if (list.empty()) return 0;
-    double c = Xorshift::canonical_double(engine) * total;
-    for (const weighted_entry_t& entry : list) {
-        if (c <= entry.weight) return entry.value;
-        c -= entry.weight;
-    }
-    return list.back().value;
-}
-
 int32_t uniform_int_in_range(Xorshift::xorshift_t<64>& engine, std::pair<int32_t, int32_t> range) {
     if (range.second < range.first) return range.first;
     return Xorshift::uniform_int<int32_t>(engine, range.first, range.second);

@@ -93,9 +93,27 @@ using weighted_list_t = std::vector<weighted_entry_t>;
 
 // The value of a pair of configuration ids picked by weight (0 when none is set).
 int32_t pick_config_weighted(Xorshift::xorshift_t<64>& engine, bool short_list);
-// The entry where u * total falls (the last when none); the list must not be empty.
-int32_t pick_weighted_entry(Xorshift::xorshift_t<64>& engine, const weighted_list_t& list);
-int32_t pick_weighted_with_total(Xorshift::xorshift_t<64>& engine, const weighted_list_t& list, double total);
+// The weighted picks of the data, the logic and the AI: u is the canonical double of
+// the engine (two outputs), and the entry where u * total falls is the first whose
+// weight is at least what is left of it, each weight passed taken off; the last
+// when rounding left none. Callers pass a list with entries; an empty one picks
+// nothing (0) and draws nothing. pick_weighted_entry sums the weights for the total.
+template <class Engine>
+int32_t pick_weighted_with_total(Engine& engine, const weighted_list_t& list, double total) {
+    if (list.empty()) return 0;
+    double c = Xorshift::canonical_double(engine) * total;
+    for (const weighted_entry_t& entry : list) {
+        if (c <= entry.weight) return entry.value;
+        c -= entry.weight;
+    }
+    return list.back().value;
+}
+template <class Engine>
+int32_t pick_weighted_entry(Engine& engine, const weighted_list_t& list) {
+    double total = 0.0;
+    for (const weighted_entry_t& entry : list) total += entry.weight;
+    return pick_weighted_with_total(engine, list, total);
+}
 // A uniform integer in [lo, hi]; lo (without a draw) when hi < lo.
 int32_t uniform_int_in_range(Xorshift::xorshift_t<64>& engine, std::pair<int32_t, int32_t> range);
 

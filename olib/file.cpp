@@ -18,7 +18,6 @@ namespace os = platform::os;
 
 bool _CFile::Open(const wchar_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) {
     Close();
-    last_system_error_ = 0;
     if (!path) {
         last_error_ = os::kErrorInvalidParameter;
         return false;
@@ -42,7 +41,6 @@ bool _CFile::Open(const wchar_t* path, uint32_t access, uint32_t share, uint32_t
 
 void _CFile::Failed() {
     last_error_ = file_.LastError();
-    last_system_error_ = file_.LastSystemError();
 }
 
 bool _CFile::Seek(int32_t low, const int32_t* high) {
@@ -59,7 +57,6 @@ bool _CFile::Seek(int32_t low, const int32_t* high) {
 bool _CFile::Seek64(uint64_t offset) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) {
         last_error_ = os::kErrorInvalidParameter;
-        last_system_error_ = 0;
         return false;
     }
     if (!file_.Seek(static_cast<int64_t>(offset), 0)) {
@@ -91,7 +88,6 @@ bool _CFile::ReadExact(void* data, uint32_t size) {
         }
         if (got == 0) {
             last_error_ = os::kErrorHandleEof;
-            last_system_error_ = 0;
             return false;
         }
         done += got;
@@ -110,7 +106,6 @@ bool _CFile::Write(const void* data, uint32_t size) {
         }
         if (written == 0) {
             last_error_ = os::kErrorWriteFault;
-            last_system_error_ = 0;
             return false;
         }
         done += written;
@@ -231,29 +226,29 @@ size_t RemoveStaleSafeWriteFiles() {
     return removed;
 }
 
-int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush, int* system_error) {
-    if (system_error) *system_error = 0;
+int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush, uint32_t* error) {
+    if (error) *error = 0;
     if (!writer) return 0;  // nothing to write: leave the file as it is
     _CFile file;
     if (!file.Open(path, os::kGenericWrite, os::kFileShareRead, os::kCreateAlways,
                    os::kFileFlagSequentialScan | os::kFileAttributeNormal)) {
-        if (system_error) *system_error = file.last_system_error();
+        if (error) *error = file.last_error();
         return 0;
     }
     int result = CallWriter(writer, file);
-    if (result == 0 && system_error) *system_error = file.last_system_error();
+    if (result == 0 && error) *error = file.last_error();
     if (flush) file.Flush();
     file.Close();
     return result != 0 ? 1 : 0;
 }
 
-int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, int* system_error) {
-    int failure = 0;  // the errno of the step that failed
-    const auto failed = [&](int err) {
-        if (system_error) *system_error = err;
+int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, uint32_t* error) {
+    uint32_t failure = 0;  // the error code of the step that failed
+    const auto failed = [&](uint32_t code) {
+        if (error) *error = code;
         return 0;
     };
-    if (system_error) *system_error = 0;
+    if (error) *error = 0;
     if (!path || !writer) return 0;
     std::string target = os::Utf8FromWide(path);
 
@@ -263,7 +258,7 @@ int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, i
     auto write_in_place = [&]() {
         os::FindData existing;
         if (os::GetFileInfo(target, existing)) return failed(failure);
-        return WriteFileWith(path, writer, flush, system_error);
+        return WriteFileWith(path, writer, flush, error);
     };
 
     std::string folder = target.substr(0, os::FileNamePosition(target));
@@ -277,12 +272,12 @@ int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, i
     _CFile file;
     if (!file.Open(temp_wide.c_str(), os::kGenericWrite, 0, os::kCreateAlways,
                    os::kFileFlagSequentialScan | os::kFileAttributeNormal)) {
-        failure = file.last_system_error();
+        failure = file.last_error();
         os::DeleteFileAt(temp);
         return write_in_place();
     }
     int result = CallWriter(writer, file);
-    if (result == 0) failure = file.last_system_error();
+    if (result == 0) failure = file.last_error();
     if (flush) file.Flush();
     file.Close();
 
@@ -291,12 +286,12 @@ int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, i
     return failed(failure);
 }
 
-int WriteBufferSafely(const wchar_t* path, const void* data, uint32_t size, bool flush, int* system_error) {
+int WriteBufferSafely(const wchar_t* path, const void* data, uint32_t size, bool flush, uint32_t* error) {
     return WriteFileSafely(
         path,
         [data, size](_CFile& file) {
             if (!data) return 1;  // an empty file
             return file.Write(data, size) ? 1 : 0;
         },
-        flush, system_error);
+        flush, error);
 }

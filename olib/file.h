@@ -36,16 +36,15 @@ public:
     bool Flush();
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
+    // The Win32 code of the last failure; ErrnoFromError (platform/os/errors.h) gives
+    // the system's reason behind it.
     uint32_t last_error() const { return last_error_; }
-    // The errno behind the last failure, 0 when it was not the system's.
-    int last_system_error() const { return last_system_error_; }
 
 private:
     void Failed();
 
     platform::os::File file_;
     uint32_t last_error_ = 0;
-    int last_system_error_ = 0;
 };
 
 // Non-zero when the content was written.
@@ -65,10 +64,11 @@ local_block_t LoadFileToMemoryA(const char* path, uint32_t* size_out, uint32_t l
 // Returns how many were deleted.
 size_t RemoveStaleSafeWriteFiles();
 
-// Each returns 1 when the content was written, else 0; `system_error` (may be null)
-// then receives the errno of the step that failed (the caller logs it with the file:
-// a read-only folder, a full disk), 0 when no system call failed (the writer gave up).
-int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush, int* system_error = nullptr);
-int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, int* system_error = nullptr);
+// Each returns 1 when the content was written, else 0; `error` (may be null) then
+// receives the error code of the step that failed, whose system reason the caller logs
+// with the file (a read-only folder, a full disk); 0 when nothing failed (the writer
+// gave up).
+int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush, uint32_t* error = nullptr);
+int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, uint32_t* error = nullptr);
 int WriteBufferSafely(const wchar_t* path, const void* data, uint32_t size, bool flush,
-                      int* system_error = nullptr);
+                      uint32_t* error = nullptr);

@@ -48,6 +48,14 @@ float next_float_up(float x) {
 
 namespace quenlow {
 
+int32_t wrap_into_range(int32_t value, int32_t low, int32_t high) {
+    const int64_t n = int64_t{high} - int64_t{low};
+    if (n == 0) return low;
+    const int64_t d = int64_t{value} - int64_t{low};
+    const int64_t r = d < 0 ? ((d % n) + n) % n : d % n;
+    return static_cast<int32_t>(static_cast<uint32_t>(low) + static_cast<uint32_t>(r));
+}
+
 float period_wrap_t::wrap_to_period(float x) const {
     // A period <= 0 (-infinity included) gives 0 for every x, NaN too.
     if (period <= 0.0f) return 0.0f;

@@ -32,6 +32,11 @@ uint16_t float_to_u16(double x) noexcept;
 
 namespace quenlow {
 
+// low + (value - low) modulo (high - low), the modulo taken non-negative, so that
+// an index stays in the cyclic range [low, high); low when high = low. The
+// difference is taken in 64 bits.
+int32_t wrap_into_range(int32_t value, int32_t low, int32_t high);
+
 struct period_wrap_t {
     float period;
 

@@ -1,5 +1,6 @@
 #include "olib/xorshift.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -252,4 +253,10 @@ double random_double_between(const double_range_t& range) {
     Xorshift::xorshift128_engine_t engine;
     const double u = Xorshift::canonical_double(engine);
     return range.lo + (range.hi - range.lo) * u;
+}
+
+int32_t random_between(int32_t a, int32_t b) {
+    if (a == b) return a;
+    Xorshift::xorshift128_engine_t engine;
+    return Xorshift::uniform_int<int32_t>(engine, std::min(a, b), std::max(a, b));
 }

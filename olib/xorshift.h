@@ -12,6 +12,7 @@
 // feed these engines to the standard distributions.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -133,6 +134,25 @@ T uniform_int(Engine& engine, T lo, T hi) {
     }
 }
 
+// Shuffles the range: for position i from 1 up an index j in [0, i] is drawn
+// (uniform_int over the engine's outputs) and the two are swapped when j differs
+// from i. The order the engine gives is what saved games replay.
+template <class It, class Engine>
+void shuffle_targets(It first, It last, Engine& engine) {
+    if (first == last) return;
+    uint32_t i = 1;
+    for (It next = first + 1; next != last; ++next, ++i) {
+        const uint32_t j = uniform_int<uint32_t>(engine, 0, i);
+        if (j != i) std::iter_swap(next, first + j);
+    }
+}
+
+// A uniform 64-bit integer in [lo, hi] (lo <= hi) from a 64-bit engine; the full
+// range takes two outputs.
+inline uint64_t uniform_int64(xorshift_t<64>& engine, uint64_t lo, uint64_t hi) {
+    return uniform_int<uint64_t>(engine, lo, hi);
+}
+
 // Canonical reals in [0, 1] from whole engine outputs: (d1 + d2 * 2^w + ...) / 2^(w*k),
 // summed in the result's precision (so a sum near the top can round to exactly 1).
 // A float takes one output, a double two.
@@ -188,6 +208,10 @@ inline constexpr float_range_t floatRange01{0.0f, 1.0f};
 float random_float_between(const float_range_t& range);
 // The same in double precision with the canonical double of two steps.
 double random_double_between(const double_range_t& range);
+// An int in the closed range between a and b (either order) from the program-wide
+// generator: a itself without a draw when a = b; the whole 32-bit range takes one
+// full draw.
+int32_t random_between(int32_t a, int32_t b);
 
 namespace Xorshift::detail {
 

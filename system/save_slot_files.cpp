@@ -112,9 +112,11 @@ bool WriteSaveImage(const std::wstring& path, const SaveImage& image, std::strin
     uint32_t packed_size = 0;
     local_block_t packed = PackZfBlock(-1, bytes.data(), static_cast<uint32_t>(bytes.size()), &packed_size);
     if (!packed) return fail("the save could not be packed");
-    int system_error = 0;
-    if (WriteBufferSafely(path.c_str(), packed.get(), packed_size, true, &system_error) != 0) return true;
-    return fail(system_error != 0 ? platform::os::ErrnoText(system_error) : "the file could not be written");
+    uint32_t error = 0;
+    if (WriteBufferSafely(path.c_str(), packed.get(), packed_size, true, &error) != 0) return true;
+    const int system_reason = platform::os::ErrnoFromError(error);
+    return fail(system_reason != 0 ? platform::os::ErrnoText(system_reason)
+                                   : "the file could not be written");
 }
 
 bool ReadSaveImage(const std::wstring& path, SaveImage& image) {

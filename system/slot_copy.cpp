@@ -101,7 +101,8 @@ bool CopyFileRetry(const std::wstring& destination, const std::wstring& source) 
             return WriteBufferSafely(destination.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()),
                                      true) != 0;
         }
-        if (error == os::kErrorFileNotFound || error == os::kErrorPathNotFound)
+        if (error == os::kErrorFileNotFound || error == os::kErrorPathNotFound ||
+            error == os::kErrorDirectory)
             return DeleteFileRetry(destination) == 0;
         if (!IsLockError(error)) return false;
         if (attempt + 1 < kAttempts) os::SleepMilliseconds(kRetryWaitMs);

@@ -8,13 +8,13 @@
 #include "battle/base/system.h"
 #include "battle/base/turn_records.h"
 #include "battle/logic/defeat.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/debug_console.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_system.h"
-#include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
@@ -25,7 +25,6 @@ namespace quenlow::battle::act_build {
 namespace {
 
 constexpr int32_t kDoubleUsePassive = 64;
-constexpr int32_t kRemovedObjectKind = 4;
 constexpr int32_t kOrdinaryDefeat = 6;
 constexpr int32_t kRankDefeat = 0;
 
@@ -136,32 +135,9 @@ act::order_list_t player_attack_turn(unit::unit_t& unit, bool followers_only) {
     return player_use_turn(unit, followers_only, use);
 }
 
-std::vector<int32_t> take_removed_object_ids(system_t& system) {
-    std::vector<int32_t> ids;
-    unit::lower_index_t* index = system.lower_index;
-    if (index == nullptr) return ids;
-    std::erase_if(index->entries, [&](const unit::lower_index_t::entry_t& entry) {
-        const auto& object = entry.object;
-        if (!object || object->data() == nullptr || object->data()->kind() != kRemovedObjectKind)
-            return false;
-        ids.push_back(object->id);
-        return true;
-    });
-    if (!ids.empty()) index->bump_revision();
-    return ids;
-}
-
-void add_del_unit_actor_orders(system_t& system, act::order_list_t& orders) {
-    for (const int32_t id : take_removed_object_ids(system)) {
-        auto order = std::make_shared<act::del_unit_actor_t>();
-        order->target = id;
-        orders.push_back(std::move(order));
-    }
-}
-
 act::order_list_t make_massacre_orders(system_t& system) {
     act::order_list_t orders;
-    add_del_unit_actor_orders(system, orders);
+    logic::add_del_unit_actor_orders(system, orders);
     const auto defeater = system.get_active_player();
     for (const bool ranked : {false, true}) {
         for (;;) {

@@ -76,10 +76,6 @@ act::order_list_t player_use_turn(unit::unit_t& unit, bool followers_only, logic
 // The turn of the normal attack; one more rise of the logic serial.
 act::order_list_t player_attack_turn(unit::unit_t& unit, bool followers_only);
 
-// Takes the removed objects (record kind 4) out of the floor-object index; their ids.
-std::vector<int32_t> take_removed_object_ids(system_t& system);
-// One del_unit_actor_t per removed object.
-void add_del_unit_actor_orders(system_t& system, act::order_list_t& orders);
 // Defeats every enemy: the ordinary ones (side bit 1 clear) first, then the rest,
 // each group in id order.
 act::order_list_t make_massacre_orders(system_t& system);

@@ -50,15 +50,6 @@ party_rank_t party_rank(const system_t& system, const unit::unit_t& u) {
     return {};
 }
 
-// Both comparators: a unit that is gone sorts after one that is present.
-template <class Less>
-bool compare_weak(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b, Less less) {
-    const auto ua = a.lock();
-    const auto ub = b.lock();
-    if (!ua || !ub) return ua != nullptr;
-    return less(*ua, *ub);
-}
-
 // Sorts the positions by insertion: bounded by the list whatever the comparator
 // answers, and the answer the order has always had.
 template <class Less>
@@ -243,22 +234,6 @@ bool turn_comparator_t::enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys) {
         }
     }
     return true;
-}
-
-bool turn_comparator_t::valet_turn_less(const std::weak_ptr<unit::unit_t>& a,
-                                        const std::weak_ptr<unit::unit_t>& b) {
-    return turn_order_local::compare_weak(a, b, [this](const unit::unit_t& x, const unit::unit_t& y) {
-        return valet_key_less(valet_key(x), valet_key(y));
-    });
-}
-
-bool turn_comparator_t::enemy_turn_less(const std::weak_ptr<unit::unit_t>& a,
-                                        const std::weak_ptr<unit::unit_t>& b) {
-    return turn_order_local::compare_weak(a, b, [this](const unit::unit_t& x, const unit::unit_t& y) {
-        enemy_turn_key_t kx = enemy_key(x);
-        enemy_turn_key_t ky = enemy_key(y);
-        return enemy_key_less(kx, ky);
-    });
 }
 
 namespace turn_order_local {

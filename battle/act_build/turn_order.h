@@ -3,8 +3,8 @@
 //
 // A turn_comparator_t is made for one sort: it remembers the commanding unit's cell as
 // it was when the sort began and caches the per-unit answers (the shared cell and
-// the engagement) for that sort only. The comparators take weak references; a
-// unit that is gone sorts after a present one. Main thread only.
+// the engagement) for that sort only. The lists it sorts hold their units, so none
+// can be gone while it runs. Main thread only.
 //
 // "Equal" here is not transitive: two adjacent enemies facing the same way go by
 // their facing whatever their distances, and a unit that is no companion is equal
@@ -56,10 +56,6 @@ class turn_comparator_t {
 public:
     // room: the stratum room index of the commanding unit's cell (-1 for none).
     turn_comparator_t(system_t& system, const unit::unit_t& turn_unit, int32_t room);
-
-    // True when a goes before b.
-    bool valet_turn_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
-    bool enemy_turn_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
 
     // Another unit stands on the valet's top-left cell: the turn unit (as it stood
     // when the sort began) or another companion.

@@ -231,10 +231,10 @@ bool e_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     if (kept.empty()) kept = entries;
 
     Xorshift::xorshift_t<32>& cells_engine = logic::logic_engine(logic::run_engine::cell_shuffle);
-    logic::shuffle_by_draws(kept, cells_engine);
+    Xorshift::shuffle_targets(kept.begin(), kept.end(), cells_engine);
     while (kept.size() < kinds.size()) {
         std::vector<entry_t> more = kept;
-        logic::shuffle_by_draws(more, cells_engine);
+        Xorshift::shuffle_targets(more.begin(), more.end(), cells_engine);
         kept.insert(kept.end(), more.begin(), more.end());
     }
 
@@ -376,13 +376,13 @@ bool y_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
 
     Xorshift::xorshift_t<64> copy = take_copy(u.get_ai()->engine_c);
     std::vector<const info::unitinf_t*> bag = kinds;
-    logic::shuffle_by_draws(bag, copy);
+    Xorshift::shuffle_targets(bag.begin(), bag.end(), copy);
     std::vector<ring_cell_t> cells = ring;
     std::vector<std::shared_ptr<unit::unit_t>> units;
     for (int32_t i = 0; i < wanted; ++i) {
         if (bag.empty()) {
             bag = kinds;
-            logic::shuffle_by_draws(bag, copy);
+            Xorshift::shuffle_targets(bag.begin(), bag.end(), copy);
         }
         if (cells.empty()) cells = ring;
         const info::unitinf_t* kind = bag.back();
@@ -450,8 +450,8 @@ bool z_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     });
     unit::unit_t& u = *user->unit;
     Xorshift::xorshift_t<64> copy = take_copy(u.get_ai()->engine_c);
-    logic::shuffle_by_draws(near_party, copy);
-    logic::shuffle_by_draws(near_second, copy);
+    Xorshift::shuffle_targets(near_party.begin(), near_party.end(), copy);
+    Xorshift::shuffle_targets(near_second.begin(), near_second.end(), copy);
     std::vector<stratum::cell_t> cells = near_second;
     cells.insert(cells.end(), near_party.begin(), near_party.end());
 
@@ -461,7 +461,7 @@ bool z_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     std::vector<int32_t> dirs;
     while (static_cast<int64_t>(dirs.size()) < facings)
         for (int32_t d = 0; d < 8; ++d) dirs.push_back(d);
-    logic::shuffle_by_draws(dirs, copy);
+    Xorshift::shuffle_targets(dirs.begin(), dirs.end(), copy);
 
     std::vector<std::shared_ptr<unit::unit_t>> units;
     int64_t made = 0;

@@ -9,13 +9,13 @@
 #include "battle/actions/catalogue_helpers.h"
 #include "battle/base/item_action_records.h"
 #include "battle/base/logic_records.h"
-#include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
@@ -62,13 +62,6 @@ int32_t hit_count_of(unit::unit_t& u) {
 int32_t dir_between(const unit::unit_t& from, const unit::unit_t& to) {
     const stratum::float2_t a = from.center(), b = to.center();
     return stratum::vector_to_dir8(b.x - a.x, b.z - a.z);
-}
-
-void add_line(act::action_t& order, std::string text) {
-    auto& line = order.add<act::show_log_t>();
-    line.text = std::move(text);
-    line.timing = 0;
-    line.logic_serial = logic_serial;
 }
 
 std::string pair_line(const unit::unit_t& named, const unit::unit_t& other) {
@@ -179,16 +172,10 @@ bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
     }
 
     if (order != nullptr) {
-        auto& so = order->add<act::combine_t>();
-        so.partner_id = partner->id;
-        so.partner_race = partner->race_id();
-        so.partner_direction = dir_between(*partner, t);
-        so.target_direction = t.dir();
-        so.target_id = t.id;
-        so.target_race = t.race_id();
-        so.value = record->read_i32(44);
-        so.token = std::move(token);
-        so.moves = std::move(moves);
+        logic::add_suborder(
+            *order, logic::make_combine_suborder(partner->id, partner->race_id(), dir_between(*partner, t),
+                                                 t.dir(), t.id, t.race_id(), record->read_i32(44),
+                                                 std::move(token), std::move(moves)));
         order->add<act::update_marker_t>().flag = false;
     }
     if (is_npc_unit(*user->unit)) {
@@ -200,11 +187,11 @@ bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
             std::stable_sort(sorted.begin(), sorted.end(), [](const unit::unit_t* a, const unit::unit_t* b) {
                 return a->data_id() < b->data_id();
             });
-            add_line(*order, pair_line(*sorted[1], *sorted[0]));
+            logic::add_show_log(*order, pair_line(*sorted[1], *sorted[0]), 0);
             if (auto message = logic::plain_text(kTextGathered))
                 logic::add_show_log(*order, logic::narrow_text(*message), kPairTiming);
         } else {
-            add_line(*order, pair_line(*user->unit, *partner));
+            logic::add_show_log(*order, pair_line(*user->unit, *partner), 0);
             if (auto message = logic::plain_text(kTextMerged)) {
                 unit::append_unit_name(*message, *merged);
                 logic::add_show_log(*order, logic::narrow_text(*message), kPairTiming);

@@ -13,6 +13,7 @@
 #include "battle/logic/conditions.h"
 #include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
@@ -71,7 +72,7 @@ bool alert_action_t::before_compute(const logic::target_list_t&) {
     alert->period_factor = record->read_f32(52);
     alert->count_bonus = record->read_i32(36);
     if (message != kUnsetParam) text = message;
-    if (order != nullptr) order->add<act::show_alert_so>().on = true;
+    if (order != nullptr) logic::add_show_alert_so(*order, true);
     log(*this, plain_line(text));
     cue_linked_player(*this);
     return true;
@@ -80,7 +81,7 @@ bool alert_action_t::before_compute(const logic::target_list_t&) {
 bool dealert_action_t::before_compute(const logic::target_list_t&) {
     if (system == nullptr || !system->floor_event.alert) return false;
     system->floor_event.alert.reset();
-    if (order != nullptr) order->add<act::show_alert_so>().on = false;
+    if (order != nullptr) logic::add_show_alert_so(*order, false);
     return true;
 }
 

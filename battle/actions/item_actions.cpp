@@ -116,14 +116,14 @@ bool forget_item_action_t::compute(act::subject_t& subject, logic::unit_snapshot
     data::get_dungeon_section().modify();
     Xorshift::xorshift_t<32>& engine = logic::logic_engine(logic::run_engine::drop_order);
     const int32_t p0 = record->read_i32(32), p1 = record->read_i32(36);
-    if (record->read_i32(40) != 0) standard_shuffle(items, engine);
+    if (record->read_i32(40) != 0) Xorshift::shuffle_targets(items.begin(), items.end(), engine);
 
     std::vector<size_t> candidates;
     for (size_t i = 0; i < items.size(); ++i)
         if (forgettable(items[i]) && items[i].is_identified()) candidates.push_back(i);
 
     if (candidates.size() >= 3) {
-        standard_shuffle(candidates, engine);
+        Xorshift::shuffle_targets(candidates.begin(), candidates.end(), engine);
         int32_t n = p0;
         if (p0 < p1) {
             Xorshift::xorshift128_engine_t program;

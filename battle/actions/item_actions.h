@@ -36,17 +36,6 @@ public:
 int32_t forget_item_usable(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
                            int32_t previous);
 
-// The saved games' shuffle: for i = 1 .. n-1, j uniform in 0..i from the engine, then
-// entries i and j exchanged.
-template <class T>
-void standard_shuffle(std::vector<T>& entries, Xorshift::xorshift_t<32>& engine) {
-    for (size_t i = 1; i < entries.size(); ++i) {
-        const auto j =
-            static_cast<size_t>(Xorshift::uniform_int<int32_t>(engine, 0, static_cast<int32_t>(i)));
-        std::swap(entries[i], entries[j]);
-    }
-}
-
 void install_item_actions();
 
 }  // namespace quenlow::battle::actions

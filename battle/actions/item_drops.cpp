@@ -16,6 +16,7 @@
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/skill_use.h"
@@ -95,7 +96,8 @@ bool drop_items_action_t::compute(act::subject_t& subject, logic::unit_snapshot_
     std::vector<data::item_t>& items = data::items_list().modify_entries();
     std::vector<size_t> pending(items.size());
     for (size_t i = 0; i < pending.size(); ++i) pending[i] = i;
-    logic::shuffle_by_draws(pending, logic::logic_engine(logic::run_engine::drop_order));
+    Xorshift::shuffle_targets(pending.begin(), pending.end(),
+                              logic::logic_engine(logic::run_engine::drop_order));
 
     int32_t count = low;
     if (low < high) {
@@ -148,7 +150,7 @@ bool drop_items_action_t::compute(act::subject_t& subject, logic::unit_snapshot_
         Xorshift::xorshift_t<32>& stored = logic::logic_engine(logic::run_engine::breakage);
         stored();
         Xorshift::xorshift_t<32> copy = stored;
-        logic::shuffle_by_draws(pieces, copy);
+        Xorshift::shuffle_targets(pieces.begin(), pieces.end(), copy);
         for (size_t i = 0; i < pieces.size() && i < static_cast<size_t>(k); ++i) {
             dropped_t& d = dropped[pieces[i]];
             if (d.broken > 0) continue;
@@ -222,7 +224,7 @@ bool drop_equip_action_t::before_compute(const logic::target_list_t& targets) {
             }
         const auto ai = user->unit->get_ai();
         Xorshift::xorshift_t<64> engine = ai ? ai->engine_c : Xorshift::xorshift_t<64>{1};
-        logic::shuffle_by_draws(cells, engine);
+        Xorshift::shuffle_targets(cells.begin(), cells.end(), engine);
         std::sort(cells.begin(), cells.end(),
                   [](const candidate_t& a, const candidate_t& b) { return a.priority < b.priority; });
     };
@@ -262,9 +264,7 @@ bool drop_equip_action_t::before_compute(const logic::target_list_t& targets) {
     p.drop_battle_caches();
     for (std::string& m : messages) log_line(order, std::move(m));
     if (order != nullptr && token) {
-        auto& discard = order->add<act::discard_object_t>();
-        discard.variant = 4;
-        discard.token = token;
+        logic::add_discard_object(*order, 4, token);
     }
     return true;
 }

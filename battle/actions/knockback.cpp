@@ -26,6 +26,7 @@
 #include "battle/stratum/rogue_map.h"
 #include "data/btConfig.h"
 #include "data/record_types.h"
+#include "olib/float_utils.h"
 
 namespace quenlow::battle::actions {
 
@@ -291,7 +292,7 @@ bool knockback_action_t::knock_back_target(act::subject_t& r, logic::unit_snapsh
 
     push_state_t state;
     const int32_t d = simulate_push(*user->unit, t, *record, state, dead, nullptr);
-    const int32_t facing = ((d + 4) % 8 + 8) % 8;
+    const int32_t facing = wrap_into_range(d + 4, 0, 8);
     if (is_party(t))
         log_unit(*this, kTextPartyKnocked, t);
     else if (is_enemy(t))

@@ -75,6 +75,13 @@ std::vector<size_t> appraisable(std::vector<data::item_t>& items) {
     return found;
 }
 
+// Whether some entry may still be appraised; the walk stops at the first, and only the
+// entries it passed have their trait settled.
+bool any_appraisable(std::vector<data::item_t>& items) {
+    return std::any_of(items.begin(), items.end(),
+                       [](data::item_t& i) { return i.id == 0 || !i.is_identified(); });
+}
+
 size_t pick(size_t count) {
     return static_cast<size_t>(Xorshift::uniform_int<int32_t>(logic::logic_engine(logic::run_engine::pick), 0,
                                                               static_cast<int32_t>(count) - 1));
@@ -184,7 +191,7 @@ bool appraise_action_t::is_hit(unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
     if (!unit::unit_is_alive(t) || logic::has_inert_flag(t)) return false;
     const float p = record->read_f32(52);
-    if (!is_nan(p) && appraisable(data::items_list().modify_entries()).empty()) return false;
+    if (!is_nan(p) && !any_appraisable(data::items_list().modify_entries())) return false;
     return memoised_roll(*this, p, target) == logic::kHitMemoHit;
 }
 

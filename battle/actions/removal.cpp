@@ -8,13 +8,13 @@
 #include "battle/actions/action_services.h"
 #include "battle/actions/catalogue_helpers.h"
 #include "battle/base/item_action_records.h"
-#include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
 #include "battle/base/turn_records.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
@@ -63,9 +63,7 @@ bool retreat_action_t::before_compute(const logic::target_list_t&) {
     auto token = std::make_shared<int32_t>(0);
     if (action_services().register_wait_token) action_services().register_wait_token(token);
     if (order != nullptr) {
-        auto& discard = order->add<act::discard_object_t>();
-        discard.variant = 7;
-        discard.token = token;
+        logic::add_discard_object(*order, 7, token);
     }
     return true;
 }
@@ -113,22 +111,11 @@ bool cremation_action_t::before_compute(const logic::target_list_t& targets) {
                 groups.erase(it);
             if (groups.empty()) break;
         }
-        std::vector<std::pair<double, size_t>> weighted;
-        double total = 0.0;
+        data::weighted_list_t weighted;
         for (const auto& [id, g] : groups)
-            for (const auto& entry : g.entries) {
-                weighted.push_back(entry);
-                total += entry.first;
-            }
-        double r = Xorshift::canonical_double(e) * total;
-        size_t chosen = weighted.back().second;
-        for (const auto& [weight, index] : weighted) {
-            if (weight >= r) {
-                chosen = index;
-                break;
-            }
-            r -= weight;
-        }
+            for (const auto& [weight, index] : g.entries)
+                weighted.push_back({weight, static_cast<int32_t>(index)});
+        const auto chosen = static_cast<size_t>(data::pick_weighted_entry(e, weighted));
         ++burned[items[chosen].id];
         if (items[chosen].stack > 1)
             --items[chosen].stack;
@@ -142,10 +129,7 @@ bool cremation_action_t::before_compute(const logic::target_list_t& targets) {
             if (!message) continue;
             message->fill_name(id);
             message->fill(kMessageNumber, logic::number_text(count).c_str(), nullptr);
-            auto& line = order->add<act::show_log_t>();
-            line.text = logic::narrow_text(*message);
-            line.timing = by_player ? 3 : 6;
-            line.logic_serial = logic_serial;
+            logic::add_show_log(*order, logic::narrow_text(*message), by_player ? 3 : 6);
         }
     }
     return true;
@@ -183,7 +167,7 @@ bool remove_action_t::before_compute(const logic::target_list_t&) {
         index.entries.erase(index.entries.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (!removed.empty()) {
-        if (order != nullptr) order->add<act::erase_actors_t>().ids = removed;
+        if (order != nullptr) logic::add_erase_actors(*order, removed);
         index.bump_revision();
     }
     if (const int32_t text = record->read_i32(36); text != 0 && order != nullptr) {

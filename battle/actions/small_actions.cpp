@@ -13,6 +13,7 @@
 #include "battle/logic/conditions.h"
 #include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
@@ -126,9 +127,7 @@ bool add_zone_action_t::compute(act::subject_t& subject, unit_snapshot_t& target
             auto token = std::make_shared<int32_t>(0);
             if (action_services().add_floor_object(*zone, user->unit->area(), token)) {
                 if (order != nullptr) {
-                    auto& discard = order->add<act::discard_object_t>();
-                    discard.variant = 3;
-                    discard.token = token;
+                    logic::add_discard_object(*order, 3, token);
                     if (auto message = logic::plain_text(kTextZoneLaid)) {
                         unit::append_unit_name(*message, *user->unit);
                         message->fill(kMessageColour, "[]", nullptr);

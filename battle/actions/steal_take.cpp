@@ -108,10 +108,7 @@ struct weighted_t {
 // index of the chosen entry.
 int32_t shuffled_weighted_pick(std::vector<weighted_t>& candidates) {
     Xorshift::xorshift_t<32>& engine = logic::logic_engine(logic::run_engine::steal);
-    for (size_t i = 1; i < candidates.size(); ++i) {
-        const size_t j = Xorshift::uniform_int<uint32_t>(engine, 0, static_cast<uint32_t>(i));
-        if (j != i) std::swap(candidates[i], candidates[j]);
-    }
+    Xorshift::shuffle_targets(candidates.begin(), candidates.end(), engine);
     double total = 0.0;
     for (const weighted_t& c : candidates) total += c.weight;
     double r = Xorshift::canonical_double(engine) * total;

@@ -147,9 +147,7 @@ std::shared_ptr<unit::valet_unit_t> summon_companion(logic::action_t& action, in
     logic::unit_snapshot_t& snapshot = action.target_snapshot_of(made.companion);
     if (out != nullptr) *out = &snapshot;
     if (action.order != nullptr) {
-        auto& keep = action.order->add<act::discard_object_t>();
-        keep.variant = 3;
-        keep.token = made.held;
+        logic::add_discard_object(*action.order, 3, made.held);
         fill_cockpit(action.order->add<act::add_valet_cockpit_so>(), *made.companion);
         std::string text = summon_log_text(mode, *made.companion, replaced);
         if (!text.empty()) logic::add_show_log(*action.order, std::move(text), kSummonTiming);
@@ -265,7 +263,7 @@ bool r_summon_action_t::before_compute(const logic::target_list_t&) {
     Xorshift::xorshift_t<32>& stored = logic::logic_engine(logic::run_engine::recall);
     Xorshift::xorshift_t<32> copy = stored;
     stored();
-    logic::shuffle_by_draws(ids, copy);
+    Xorshift::shuffle_targets(ids.begin(), ids.end(), copy);
 
     const int32_t wanted = record->read_i32(32);
     const int32_t condition_id = record->read_i32(36);

@@ -238,7 +238,7 @@ public:
     int32_t back_direction(stratum::cell_t c) const {
         const int32_t v =
             stratum::vector_to_dir8(static_cast<float>(c.x - p_.x), static_cast<float>(c.z - p_.z));
-        return ((v - dir_ - 4) % 8 + 8) % 8;
+        return wrap_into_range(v - dir_ - 4, 0, 8);
     }
     // The player's facing angle, and a cell's angle seen from the player (NaN for
     // the player's own cell).
@@ -413,7 +413,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
                 std::optional<stratum::cell_t> best;
                 int32_t best_distance = 0;
                 for (const int32_t k : {0, 6, 2, 5, 3, 7, 1, 4}) {
-                    const int32_t d = ((plan.dir_ + sign * k) % 8 + 8) % 8;
+                    const int32_t d = wrap_into_range(plan.dir_ + sign * k, 0, 8);
                     const stratum::cell_t step = stratum::direction_offset(d);
                     const stratum::cell_t c{cells[i].x + step.x, cells[i].z + step.z};
                     if (!plan.free(c)) continue;
@@ -454,7 +454,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
                 double best_score = 0.0;
                 for (size_t k = 0; k < 8; ++k) {
                     const stratum::cell_t o =
-                        stratum::direction_offset(((plan.dir_ + kTurns[k]) % 8 + 8) % 8);
+                        stratum::direction_offset(wrap_into_range(plan.dir_ + kTurns[k], 0, 8));
                     const stratum::cell_t c{anchor.x + o.x, anchor.z + o.z};
                     if (!plan.free(c)) continue;
                     const double score = std::abs(static_cast<double>(c.z - plan.p_.z) * f.x -

@@ -13,6 +13,7 @@
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
@@ -72,9 +73,7 @@ void log_with_user(logic::action_t& action, int32_t text) {
 
 void release_at_4(logic::action_t& action, const std::shared_ptr<int32_t>& token) {
     if (action.order == nullptr) return;
-    auto& discard = action.order->add<act::discard_object_t>();
-    discard.variant = 4;
-    discard.token = token;
+    logic::add_discard_object(*action.order, 4, token);
 }
 
 std::shared_ptr<unit::lower_t> lay(const info::unitinf_t& record, stratum::cell_t cell, bool ignited,
@@ -123,7 +122,7 @@ room_cells_t room_free_cells(const system_t* system, Xorshift::xorshift_t<64>& e
                 out.cells.push_back(cell);
             }
     }
-    logic::shuffle_by_draws(out.cells, engine);
+    Xorshift::shuffle_targets(out.cells.begin(), out.cells.end(), engine);
     return out;
 }
 
@@ -159,7 +158,7 @@ bool add_trap_action_t::before_compute(const logic::target_list_t&) {
             std::erase_if(ring, [&](const stratum::cell_t&) { return !data::xorshift64_chance(engine, p); });
         const auto n = static_cast<size_t>(std::max(0, counts[i]));
         if (n < ring.size()) {
-            logic::shuffle_by_draws(ring, engine);
+            Xorshift::shuffle_targets(ring.begin(), ring.end(), engine);
             ring.resize(n);
         }
     }
@@ -225,15 +224,7 @@ bool add_trap_ex_action_t::before_compute(const logic::target_list_t&) {
 
     auto token = std::make_shared<int32_t>(0);
     for (auto it = free.cells.rbegin(); it != free.cells.rend(); ++it) {
-        double r = total * Xorshift::canonical_double(engine);
-        int32_t id = traps.back().value;
-        for (const data::weighted_entry_t& e : traps) {
-            if (e.weight >= r) {
-                id = e.value;
-                break;
-            }
-            r -= e.weight;
-        }
+        const int32_t id = data::pick_weighted_with_total(engine, traps, total);
         lay(*find_unitinf(id), *it, false, token, 1);
     }
     release_at_4(*this, token);

@@ -18,6 +18,7 @@
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/floor_filters.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
@@ -264,9 +265,7 @@ void warp_move(logic::action_t& action, act::subject_t& subject, logic::unit_sna
         auto& marker = action.order->add<act::hide_marker_t>();
         marker.object_id = t.id;
         marker.token = token;
-        auto& discard = action.order->add<act::discard_object_t>();
-        discard.variant = 6;
-        discard.token = token;
+        logic::add_discard_object(*action.order, 6, token);
     }
     if (action.use != nullptr && action.use->source_id != 0 && action.record->read_i32(32) == 1)
         subject.voice_kinds.push_back(kCueLinked);

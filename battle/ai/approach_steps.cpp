@@ -57,7 +57,7 @@ template <class T>
 void shuffle_after(std::vector<T>& items, size_t fixed, unit::unit_t& unit) {
     if (items.size() <= fixed) return;
     std::vector<T> tail(items.begin() + static_cast<ptrdiff_t>(fixed), items.end());
-    ai_shuffle(tail, unit.get_ai()->engine_a);
+    Xorshift::shuffle_targets(tail.begin(), tail.end(), unit.get_ai()->engine_a);
     std::copy(tail.begin(), tail.end(), items.begin() + static_cast<ptrdiff_t>(fixed));
 }
 

@@ -15,6 +15,7 @@
 #include "battle/unit/lower_index.h"
 #include "battle/unit/unit.h"
 #include "data/record_tables.h"
+#include "olib/float_utils.h"
 
 namespace quenlow::battle::logic {
 
@@ -120,8 +121,8 @@ bool can_step(const unit::unit_t& unit, int32_t dir, const both_edge_t& rect, in
     if (!can_place_unit_at(unit, unit_mode, rect)) return false;
     if ((dir & 1) != 0) {
         // Both orthogonal neighbours must be open: nobody cuts a corner.
-        const int32_t before = ((dir - 1) % 8 + 8) % 8;
-        const int32_t after = ((dir + 1) % 8 + 8) % 8;
+        const int32_t before = wrap_into_range(dir - 1, 0, 8);
+        const int32_t after = wrap_into_range(dir + 1, 0, 8);
         if (!rect_passable(unit.system, moved_rect(unit.area(), before)) ||
             !rect_passable(unit.system, moved_rect(unit.area(), after)))
             return false;

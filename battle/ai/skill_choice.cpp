@@ -7,7 +7,6 @@
 #include <set>
 #include <utility>
 
-#include "battle/logic/passive_visitors.h"
 #include "battle/ai/ai_callbacks.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/cell_math.h"
@@ -16,9 +15,11 @@
 #include "battle/ai/skill_aim.h"
 #include "battle/ai/target_tests.h"
 #include "battle/ai/unit_step.h"
+#include "battle/ai/weighted_kind.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/warp_follow.h"
 #include "battle/stratum/area_geometry.h"
 #include "battle/unit/record_ranges.h"
@@ -26,6 +27,7 @@
 #include "battle/unit/valet_walk.h"
 #include "data/formulas.h"
 #include "data/record_tables.h"
+#include "olib/repeat_curve.h"
 
 namespace quenlow::battle::logic {
 
@@ -247,41 +249,13 @@ void skill_restrictions(unit::unit_t& unit, data::learned_skills_t& candidates) 
 }
 
 bool streak_exceeded(double r, int32_t n) {
-    if (r <= 0.15) return n >= 1;
-    if (r <= 0.3) return n >= 2;
-    if (r <= 0.45) return false;
-    if (r < 0.55) return n >= 3;
-    if (r < 0.7) return false;
-    if (r < 0.85) return n >= 2;
-    return n >= 1;
+    return ease_repeat_test(r, n);
 }
 
-bool plan_draw(streak_plan_t& plan, Xorshift::xorshift_t<64>& engine, double p) {
-    std::pair<double, bool> outcomes[2] = {{p, true}, {1.0 - p, false}};
-    if (outcomes[1].first > outcomes[0].first) std::swap(outcomes[0], outcomes[1]);
-    Xorshift::xorshift_t<64> local = engine;
-    engine.discard(1);
-    const double total = outcomes[0].first + outcomes[1].first;
-    double x = Xorshift::canonical_double(local) * std::nextafter(total, 0.0);
-    const std::pair<double, bool>* chosen = &outcomes[1];
-    for (const auto& outcome : outcomes) {
-        if (outcome.first > x) {
-            chosen = &outcome;
-            break;
-        }
-        x -= outcome.first;
-    }
-    bool c = chosen->second;
-    const double r = chosen->first / total;
-    if (plan.run_length != 0 && r < 0.5 && c == plan.last_outcome && streak_exceeded(r, plan.run_length))
-        c = !c;
-    if (c == plan.last_outcome) {
-        ++plan.run_length;
-    } else {
-        plan.last_outcome = c;
-        plan.run_length = 1;
-    }
-    return c;
+bool plan_draw(kind_history_t& plan, Xorshift::xorshift_t<64>& engine, double p) {
+    std::vector<weighted_kind_t> outcomes{{p, 1}, {1.0 - p, 0}};
+    constexpr char kNotUsed = 0;
+    return choose_weighted_kind(plan, engine, outcomes, &kNotUsed) == 1;
 }
 
 const info::skillinf_t* follow_up_skill(const info::skillinf_t& record, unit::unit_t& unit) {
@@ -360,7 +334,7 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
             std::reverse(list.begin(), list.end());
             break;
         default:
-            ai_shuffle(list, ec);
+            Xorshift::shuffle_targets(list.begin(), list.end(), ec);
     }
     if (boss) bosses_certain_first(list);
     if (eval_mode != 2)
@@ -383,7 +357,7 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
         dirs.push_back(unit.dir());
     } else {
         dirs = {0, 1, 2, 3, 4, 5, 6, 7};
-        ai_shuffle(dirs, ec);
+        Xorshift::shuffle_targets(dirs.begin(), dirs.end(), ec);
         if (unit.party_flags() != 0) {
             const auto it = std::find(dirs.begin(), dirs.end(), unit.dir());
             if (it != dirs.end()) std::swap(*it, dirs.front());
@@ -429,7 +403,7 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
             const double p2 = candidate_chance(unit, *c->entry, record);
             bool chosen = false;
             if (boss && p2 > 0.0 && p2 < 1.0) {
-                if (!ai->plan) ai->plan = std::make_unique<streak_plan_t>();
+                if (!ai->plan) ai->plan = std::make_unique<kind_history_t>();
                 chosen = plan_draw(*ai->plan, ed, p2);
             } else {
                 chosen = data::xorshift64_chance(ed, p2);

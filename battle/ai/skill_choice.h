@@ -29,7 +29,7 @@ class unit_t;
 namespace quenlow::battle::logic {
 
 class warpable_t;
-struct streak_plan_t;
+struct kind_history_t;
 
 // ---- choose_action ----
 // orders: the turn's list; result_slot: handed unchanged to the executor; mode: the
@@ -43,8 +43,9 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
 // Removes the skills that the unit's passives of effect kinds 117, 87 and 122 forbid
 // now, and the once-only skills an NPC has used.
 void skill_restrictions(unit::unit_t& unit, data::learned_skills_t& candidates);
-// A chance p (0 < p < 1) drawn through the streak plan; the engine moves one step.
-bool plan_draw(streak_plan_t& plan, Xorshift::xorshift_t<64>& engine, double p);
+// A chance p (0 < p < 1) drawn as a damped choice between a use (p) and none
+// (1 - p); the engine moves one step.
+bool plan_draw(kind_history_t& plan, Xorshift::xorshift_t<64>& engine, double p);
 // Whether an outcome of probability r that came n times in a row is held back.
 bool streak_exceeded(double r, int32_t n);
 // The next skill of a chain of follow-ups (an action record of type 50), or null.

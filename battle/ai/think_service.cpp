@@ -37,12 +37,12 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
 }  // namespace think_service_local
 
 npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode, int32_t pass,
-                               bool flag, bool countered, act::action_t* action) {
+                               bool flag, bool may_move, bool countered, act::action_t* action) {
     npc_turn_result_t result;
     system_t* system = npc.system;
     if (system == nullptr) return result;
     // A unit that left with a summon-on-leaving passive is replaced before anyone acts.
-    actions::serve_pending_summon(*system, orders);
+    result.summoned = actions::serve_pending_summon(*system, orders);
     const auto player = system->get_active_player();
     std::vector<unit_position_t> before;
     if (logic_services().unit_positions) before = logic_services().unit_positions(*system);
@@ -54,6 +54,7 @@ npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int
     request.player = player.get();
     request.pass = pass;
     request.may_use_skills = flag;
+    request.may_move = may_move;
     request.after_skill = countered;
     result.code = think(request);
 

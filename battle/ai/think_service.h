@@ -10,11 +10,12 @@
 
 namespace quenlow::battle::logic {
 
-// flag: the unit may use skills (false on the repeat after an answer of 2);
+// flag: the unit may use skills (false on the repeat after an answer of 2); may_move:
+// it may move (false for a woken unit, which answers where it stands);
 // countered: a counter use already ran in this step (read by companions); the
 // units that moved are reported into the command's action when there is one.
 npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode, int32_t pass,
-                               bool flag, bool countered, act::action_t* action);
+                               bool flag, bool may_move, bool countered, act::action_t* action);
 
 void install_think_service();
 

@@ -23,6 +23,7 @@
 #include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/run_state.h"
+#include "olib/float_utils.h"
 
 namespace quenlow::battle::logic {
 
@@ -79,7 +80,7 @@ int32_t sidestep(const unit::unit_t& unit, int32_t think_mode, int32_t avoid, in
     const bool near_player = (unit.flags() & unit::kTypeValet) != 0 && player != nullptr;
     const bool avoid_1015 = avoid == 1 && ai_services().any_kind_1015 && ai_services().any_kind_1015();
     for (int32_t attempt = 0; attempt < 2; ++attempt, s = -s) {
-        const int32_t d = (((dir + s) % 8) + 8) % 8;
+        const int32_t d = wrap_into_range(dir + s, 0, 8);
         if (!can_step_dir(unit, d, 0)) continue;
         const both_edge_t moved = moved_rect(unit.area(), d);
         if (near_player && !stratum::areas_adjacent(moved, player->area())) continue;
@@ -156,7 +157,7 @@ neighbour_cell_t neighbour_cell(cell_t origin, int32_t dir) {
 std::vector<neighbour_cell_t> shuffled_neighbour_cells(unit::unit_t& unit) {
     std::vector<neighbour_cell_t> cells;
     for (int32_t d = 0; d < 8; ++d) cells.push_back(neighbour_cell(unit.area().begin, d));
-    ai_shuffle(cells, unit.get_ai()->engine_a);
+    Xorshift::shuffle_targets(cells.begin(), cells.end(), unit.get_ai()->engine_a);
     return cells;
 }
 

@@ -39,17 +39,6 @@ neighbour_cell_t neighbour_cell(stratum::cell_t origin, int32_t dir);
 // Directions 0..7 around the unit's top-left cell, shuffled with its engine_a.
 std::vector<neighbour_cell_t> shuffled_neighbour_cells(unit::unit_t& unit);
 
-// The AI's shuffle: for i = 1 .. n-1 a uniform j in [0, i] from the engine's 32-bit
-// outputs, elements i and j swapped when they differ.
-template <class T>
-void ai_shuffle(std::vector<T>& items, Xorshift::xorshift_t<64>& engine) {
-    for (size_t i = 1; i < items.size(); ++i) {
-        const auto j =
-            static_cast<size_t>(Xorshift::uniform_int<uint32_t>(engine, 0, static_cast<uint32_t>(i)));
-        if (j != i) std::swap(items[i], items[j]);
-    }
-}
-
 // Think modes: 0 a regular action, 1 a regular action of a unit whose speed state
 // is not 0, 2 an extra action (whose steps are tested strictly, mode 3).
 inline int32_t step_mode_of(int32_t think_mode) {

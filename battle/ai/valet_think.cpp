@@ -29,7 +29,9 @@
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/valet_walk.h"
+#include "data/record_types.h"
 #include "data/run_state.h"
+#include "olib/float_utils.h"
 
 namespace quenlow::battle::logic {
 
@@ -111,6 +113,8 @@ struct valet_think_t {
     int32_t g = 2;  // the step mode of the footsteps
 
     system_t* system() const { return c.system; }
+    // The placement kind of the companion's own data record (a unit's without one).
+    int32_t placement_kind() const { return c.data() != nullptr ? c.data()->kind() : 1; }
     int32_t sacrifice() const { return ai_services().sacrifice_state ? ai_services().sacrifice_state() : 0; }
 
     int32_t note_marks(int32_t r) {
@@ -157,7 +161,7 @@ struct valet_think_t {
                 cand.nearest = std::min(cand.nearest, dx * dx + dy * dy);
             }
         }
-        ai_shuffle(candidates, ai.engine_a);
+        Xorshift::shuffle_targets(candidates.begin(), candidates.end(), ai.engine_a);
         const away_candidate_t* best = &candidates.front();
         for (const away_candidate_t& cand : candidates)
             if (cand.nearest > best->nearest) best = &cand;
@@ -212,7 +216,7 @@ struct valet_think_t {
                 continue;
             const stratum::cell_t first = list.front()->area().begin;
             for (int32_t k = 1; k <= 3; ++k) {
-                const int32_t a = (d + k) % 8, b = ((d - k) % 8 + 8) % 8;
+                const int32_t a = (d + k) % 8, b = wrap_into_range(d - k, 0, 8);
                 const bool a_first = manhattan(stepped(c.area().begin, a), first) <
                                      manhattan(stepped(c.area().begin, b), first);
                 for (const int32_t dir : {a_first ? a : b, a_first ? b : a})
@@ -283,7 +287,7 @@ struct valet_think_t {
             by_score[score].push_back(d);
         }
         for (auto& [score, dirs] : by_score) {
-            if (dirs.size() > 1) ai_shuffle(dirs, ai.engine_a);
+            if (dirs.size() > 1) Xorshift::shuffle_targets(dirs.begin(), dirs.end(), ai.engine_a);
             std::stable_partition(dirs.begin(), dirs.end(), [](int32_t d) { return d % 2 == 1; });
             if (player.dir() % 2 == 0) std::reverse(dirs.begin(), dirs.end());
             for (const int32_t d : dirs)
@@ -326,7 +330,7 @@ struct valet_think_t {
                 for (; it != cells->end() && it->first == key; ++it) {
                     const stratum::cell_t at = index_cell(it->second);
                     if (room != kValetNoRoom && sees_target &&
-                        !can_place_rect(system(), at, c.race_id(), c.size, 1, true, 0))
+                        !can_place_rect(system(), at, c.race_id(), c.size, placement_kind(), true, 0))
                         continue;
                     const int32_t r = approach_step(orders, c, q.mode, 0, 0, stratum::one_cell_area(at));
                     if (room != kValetNoRoom) {
@@ -369,7 +373,7 @@ struct valet_think_t {
             }
             if (keep_away_from_enemies(std::move(candidates))) return -1;
         }
-        ai_shuffle(kept, ai.engine_a);
+        Xorshift::shuffle_targets(kept.begin(), kept.end(), ai.engine_a);
         for (const stratum::cell_t& n : kept)
             if (approach_step(orders, c, q.mode, 0, 0, stratum::one_cell_area(n)) != 0) return -1;
         return 0;

@@ -64,7 +64,7 @@ bool exit_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
             ai->target_cell = static_cast<uint32_t>(exits[i]);
         } else {
             // An exit not used lately wins; among used ones the least recent.
-            ai_shuffle(exits, ai->engine_a);
+            Xorshift::shuffle_targets(exits.begin(), exits.end(), ai->engine_a);
             const auto chosen =
                 std::max_element(exits.begin(), exits.end(), [&](stratum::grid_no a, stratum::grid_no b) {
                     return position_in(ai->avoid_cells, a) < position_in(ai->avoid_cells, b);
@@ -124,7 +124,7 @@ bool flee_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
         ranked.push_back({d, value});
     }
     const std::shared_ptr<ai_t> ai = unit.get_ai();
-    ai_shuffle(ranked, ai->engine_a);
+    Xorshift::shuffle_targets(ranked.begin(), ranked.end(), ai->engine_a);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const ranked_t& a, const ranked_t& b) { return a.value > b.value; });
     ai->target_cell = kNoTargetCell;

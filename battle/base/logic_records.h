@@ -74,11 +74,44 @@ struct alternate_form_t {
     int32_t race_id = 0;
 };
 
-// The streak plan of a boss's skill draws: the last outcome and how many draws in a
-// row gave it. Made on first need, not saved.
-struct streak_plan_t {
-    bool last_outcome = false;
-    int32_t run_length = 0;
+// The program-wide stamp the kind histories compare with: a history forgets when
+// each kind was last chosen once the stamp moves on. Nothing in the game advances
+// it yet, so a history keeps what it saw for the unit's life.
+inline int32_t& kind_history_stamp() {
+    static int32_t stamp = 0;
+    return stamp;
+}
+
+// The recent choices of a boss's damped skill draws (choose_weighted_kind): kind 1
+// a use, 0 none. Made on first need, not saved.
+struct kind_history_t {
+    kind_history_t() : stamp(kind_history_stamp()) {}
+
+    char last_kind = 0;
+    int32_t streak = 0;  // choices in a row of last_kind
+    int32_t stamp = 0;
+    int32_t choices = 0;
+    std::map<char, int32_t> last_seen;  // kind -> `choices` when it was last chosen
+
+    // Forgets last_seen when the program-wide stamp moved on.
+    void refresh_stamp() {
+        if (stamp == kind_history_stamp()) return;
+        stamp = kind_history_stamp();
+        last_seen.clear();
+    }
+    // Notes a choice of k and returns it.
+    char record(char k) {
+        refresh_stamp();
+        ++choices;
+        last_seen[k] = choices;
+        if (k == last_kind) {
+            ++streak;
+        } else {
+            last_kind = k;
+            streak = 1;
+        }
+        return k;
+    }
 };
 
 class log_t {
@@ -206,7 +239,7 @@ public:
     std::set<int32_t> turn_memory;  // emptied at every turn start
     // Decides whether a lurking enemy hides; made from the unit on first use.
     std::unique_ptr<Xorshift::xorshift_t<64>> lurk_random;
-    std::unique_ptr<streak_plan_t> plan;
+    std::unique_ptr<kind_history_t> plan;
 
 private:
     uint8_t turn_done_ = 0;

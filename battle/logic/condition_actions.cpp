@@ -131,11 +131,7 @@ bool greed_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     for (size_t at : {36u, 40u, 44u})
         if (const info::conditioninf_t* c = condition_record(record->read_i32(at))) list.push_back(c);
     auto& engine = logic_engine(run_engine::duration);
-    for (size_t i = 1; i < list.size(); ++i) {
-        const auto j =
-            static_cast<size_t>(Xorshift::uniform_int<int32_t>(engine, 0, static_cast<int32_t>(i)));
-        std::swap(list[i], list[j]);
-    }
+    Xorshift::shuffle_targets(list.begin(), list.end(), engine);
     const int32_t turns = record->read_i32(32);
     for (const info::conditioninf_t* c : list) {
         if (give_condition_quiet(subject, target, *c, turns, 0, true).given) {

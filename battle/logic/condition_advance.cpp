@@ -93,11 +93,7 @@ void report_condition_advance(unit::unit_t& unit, act::order_list_t& orders,
     }
     if (player->traps_expired) report_vanished_traps(orders, unit, player->expired_traps, by);
     for (const auto& trap : player->ticking_traps) {
-        auto footer = std::make_shared<act::footer_t>();
-        address_order(*footer, *trap, by);
-        footer->target = trap->id;
-        footer->text = trap->detailed_name().to_std_string();
-        orders.push_back(std::move(footer));
+        orders.push_back(make_footer_order(*trap, by, trap->id, trap->detailed_name().to_std_string()));
     }
 }
 

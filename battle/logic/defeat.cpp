@@ -187,10 +187,11 @@ void pass_on_conditions(unit::unit_t& defeated, const defeat_callbacks_t& callba
     if (!defeated.has_passive_effect(kPassOnKind) || defeated.system == nullptr) return;
     std::map<unit::unit_t*, std::pair<std::vector<const info::conditioninf_t*>, std::vector<int32_t>>> given;
     std::vector<std::shared_ptr<unit::unit_t>> order;
-    for (const auto& [p, count] : defeated.passive_effects_of(kPassOnKind)) {
-        const int32_t kind = p->parameter(0);
-        const info::conditioninf_t* condition = condition_record(p->parameter(1));
-        if (condition == nullptr) continue;
+    // A passive held twice passes its condition on twice.
+    defeated.for_each_passive_effect(kPassOnKind, [&](const info::passiveinf_t& p) {
+        const int32_t kind = p.parameter(0);
+        const info::conditioninf_t* condition = condition_record(p.parameter(1));
+        if (condition == nullptr) return false;
         std::vector<std::shared_ptr<unit::unit_t>> receivers;
         for (const auto& [id, u] : defeated.system->units)
             if (u && u.get() != &defeated && u->race_id() == kind && unit::unit_is_alive(*u))
@@ -204,7 +205,8 @@ void pass_on_conditions(unit::unit_t& defeated, const defeat_callbacks_t& callba
             grant_condition(*u, *condition, 0, INT32_MIN, 0, &defeated);
             it->second.first.push_back(condition);
         }
-    }
+        return false;
+    });
     if (!callbacks.conditions) return;
     for (const auto& u : order) {
         const auto& [records, before] = given[u.get()];

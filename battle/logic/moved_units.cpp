@@ -8,6 +8,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/floor_filters.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/turn_step.h"
 #include "battle/stratum/area_geometry.h"
@@ -171,7 +172,7 @@ void update_cover_state_in_action(act::action_t& action, unit::unit_t& unit) {
     const std::shared_ptr<log_t> log = unit.get_log();
     if (!log) return;
     update_cover_state(unit, *log, [&](bool covered) {
-        add_change_aura_so(action, unit.id, kCoverAura, unit.actor_scale_factor(), covered);
+        add_change_aura_so(action, unit.id, {kCoverAura, unit.actor_scale_factor()}, covered);
     });
 }
 
@@ -234,7 +235,7 @@ void update_sight_and_hidden_npcs_in_action(act::action_t& action, unit::player_
     if (new_cell != old_cell && position_services().wake_all_enemies) position_services().wake_all_enemies();
     const unit::sight_t sight = player.sight();
     update_player_position(player, new_cell, old_cell, sight, [&](bool covered) {
-        add_change_aura_so(action, player.id, kCoverAura, player.actor_scale_factor(), covered);
+        add_change_aura_so(action, player.id, {kCoverAura, player.actor_scale_factor()}, covered);
     });
     walk_watch_list([&](unit::npc_unit_t& npc) { npc.update_hidden_in_action(action); });
     scan_nearby_units_in_action(action, player, new_cell, sight, false, true);
@@ -305,7 +306,7 @@ void update_npc_position_in_action(act::action_t& action, unit::unit_t& npc, int
             flush_scope_to_action(action, *collector, false, collector->marker.blind_state, false);
         },
         [&](bool covered) {
-            add_change_aura_so(action, npc.id, kCoverAura, npc.actor_scale_factor(), covered);
+            add_change_aura_so(action, npc.id, {kCoverAura, npc.actor_scale_factor()}, covered);
         });
 }
 

@@ -18,7 +18,6 @@ namespace quenlow::battle::logic {
 
 namespace {
 
-
 void ignore_spare(bool) {}
 
 }  // namespace
@@ -42,7 +41,7 @@ void apply_unit_outcome_to_orders(act::action_t& order, unit::unit_t& unit, cons
         report_carry_to_action(order, carried, ended);
     };
     callbacks.cover = [&](bool covered) {
-        add_change_aura_so(order, unit.id, kCoverAura, unit.actor_scale_factor(), covered);
+        add_change_aura_so(order, unit.id, {kCoverAura, unit.actor_scale_factor()}, covered);
     };
     callbacks.doom_ended = [] { return false; };
     callbacks.level = [&](info::level_result_t result, std::string& text) {

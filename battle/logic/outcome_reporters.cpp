@@ -4,20 +4,13 @@
 
 #include "battle/base/turn_records.h"
 #include "battle/logic/action_helpers.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/snapshot.h"
 #include "battle/unit/unit.h"
 
 namespace quenlow::battle::logic {
 
 namespace {}
-
-void add_change_aura_so(act::action_t& order, int32_t unit_id, int32_t kind, float scale, bool shown) {
-    auto& aura = order.add<act::change_aura_so>();
-    aura.unit_id = unit_id;
-    aura.kind = kind;
-    aura.scale = scale;
-    aura.on = shown;
-}
 
 void report_footer_to_action(act::action_t& order, const unit::unit_t& unit, int32_t race_id, float scale,
                              bool ally_form, bool disguise_only, Interface::marker marker,
@@ -41,7 +34,7 @@ void report_footer_to_action(act::action_t& order, const unit::unit_t& unit, int
     look.disguise_only = disguise_only;
     look.marker = marker;
     look.value = value;
-    add_change_aura_so(order, unit.id, kFormAura, unit.actor_scale_factor(), ally_form);
+    add_change_aura_so(order, unit.id, {kFormAura, unit.actor_scale_factor()}, ally_form);
 }
 
 void report_carry_to_action(act::action_t& order, unit::unit_t& carried, bool ended) {
@@ -89,13 +82,10 @@ void emit_actor_condition(act::action_t& order, const unit::unit_t& unit, int32_
 
 void add_actor_condition_order(act::order_list_t& orders, const unit::unit_t& unit,
                                const unit::unit_t* subject) {
-    auto icons = std::make_shared<act::actor_condition_t>();
-    icons->target = unit.id;
-    icons->ids = unit.display_condition_ids();
-    std::sort(icons->ids.begin(), icons->ids.end());
-    icons->marks = condition_marks(unit);
-    address_order(*icons, unit, subject);
-    orders.push_back(std::move(icons));
+    std::vector<int32_t> ids = unit.display_condition_ids();
+    std::sort(ids.begin(), ids.end());
+    orders.push_back(
+        make_actor_condition_order(unit, subject, unit.id, std::move(ids), condition_marks(unit)));
 }
 
 }  // namespace quenlow::battle::logic

@@ -19,9 +19,6 @@ namespace logic {
 
 class unit_snapshot_t;
 
-// A change_aura_so sub-order of the unit.
-void add_change_aura_so(act::action_t& order, int32_t unit_id, int32_t kind, float scale, bool shown);
-
 void report_footer_to_action(act::action_t& order, const unit::unit_t& unit, int32_t race_id, float scale,
                              bool ally_form, bool disguise_only, Interface::marker marker,
                              const act::footer_value_t& value);

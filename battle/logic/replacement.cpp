@@ -14,6 +14,7 @@
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
@@ -120,9 +121,7 @@ void add_show_hp(act::action_t& order, const unit::unit_t& unit) {
 // What every replacement that made a unit does to the replaced one.
 void close_replacement(replacement_t& r, int32_t text) {
     r.subject.dead_value = kDefeatedWithoutValue;
-    auto& erase = r.order.add<act::erase_actors_t>();
-    erase.unit_id = r.replaced.id;
-    erase.token = r.token;
+    add_erase_actors(r.order, r.replaced.id, r.token, false);
     add_show_log(r.order, unit_line(text, r.replaced), kLineTiming);
 }
 
@@ -131,8 +130,7 @@ double shake_strength(int32_t size) {
 }
 
 void add_shake(act::action_t& order, int32_t size) {
-    auto& shake = order.add<act::shake_so>();
-    shake.x = shake.y = shake_strength(size);
+    add_shake_so(order, shake_strength(size), shake_strength(size), false, 0.0);
 }
 
 void add_sound(act::action_t& order, std::string name, double volume) {
@@ -249,9 +247,7 @@ void play_release_request(act::action_t& order, act::subject_t& subject, unit_sn
     } else if (logic_services().show_unit_now) {
         logic_services().show_unit_now(unit.id, r.token);
     }
-    auto& erase = order.add<act::erase_actors_t>();
-    erase.unit_id = unit.id;
-    erase.token = r.token;
+    add_erase_actors(order, unit.id, r.token, false);
     add_show_log(order, unit_line(kTextReleased, unit), kLineTiming);
     if (unit.size > 1) add_shake(order, unit.size);
     const int32_t cue = request->passive != nullptr ? request->passive->parameter(1) : 0;

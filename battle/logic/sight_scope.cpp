@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "battle/base/system.h"
+#include "battle/logic/order_makers.h"
 #include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
@@ -156,24 +157,6 @@ void nearby_unit_scan(unit::player_unit_t& player, int32_t cell, const unit::sig
     if (on_scope) on_scope(&collector);
 }
 
-void append_scope_token_order(act::order_list_t& orders, unit::unit_t& player, int32_t range,
-                              const std::shared_ptr<int32_t>& token, bool chained) {
-    auto order = std::make_shared<act::scope_t>();
-    order->range = range;
-    order->token = token;
-    order->chained = chained;
-    if (chained) {
-        order->subject = player.id;
-        order->follows_last = 0;
-        order->waits_for_units = 0;
-    } else {
-        order->subject = 0;
-        order->follows_last = 0;
-        order->waits_for_units = 1;
-    }
-    orders.push_back(std::move(order));
-}
-
 namespace {
 
 // Steps 3 and 4 of both forms: the blind state and the emptied marker set; true
@@ -244,7 +227,7 @@ void scan_nearby_units(act::order_list_t& orders, unit::player_unit_t& player, i
     nearby_unit_scan(
         player, cell, sight, chained, force_marker,
         [&](unit::unit_t& p, int32_t range, std::shared_ptr<int32_t> token, bool c) {
-            append_scope_token_order(orders, p, range, token, c);
+            append_scope_order(orders, p, range, token, c);
         },
         [&](scoped_t* collector) {
             append_scope_orders(orders, *collector, player, chained, scope_mode(sight), force_marker);
@@ -257,7 +240,7 @@ void scan_nearby_units_for(act::order_list_t& orders, unit::player_unit_t& playe
     nearby_unit_scan(
         player, cell, sight, chained, force_marker,
         [&](unit::unit_t& p, int32_t range, std::shared_ptr<int32_t> token, bool c) {
-            append_scope_token_order(orders, p, range, token, c);
+            append_scope_order(orders, p, range, token, c);
         },
         [&](scoped_t* collector) {
             append_scope_orders(orders, *collector, player, chained, scope_mode(sight), force_marker,
@@ -271,8 +254,7 @@ void scan_nearby_units_in_action(act::action_t& action, unit::player_unit_t& pla
         player, cell, sight, chained, force_marker,
         [&](unit::unit_t&, int32_t range, std::shared_ptr<int32_t> token, bool c) {
             if (scope_builders().new_scope_so)
-                if (auto so = scope_builders().new_scope_so(range, token, c))
-                    action.suborders.push_back(std::move(so));
+                add_suborder(action, scope_builders().new_scope_so(range, token, c));
         },
         [&](scoped_t* collector) {
             flush_scope_to_action(action, *collector, chained, scope_mode(sight), force_marker);

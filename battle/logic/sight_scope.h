@@ -94,8 +94,6 @@ struct scope_builders_t {
 scope_builders_t& scope_builders();
 
 // ---- the collector's orders ----
-void append_scope_token_order(act::order_list_t& orders, unit::unit_t& player, int32_t range,
-                              const std::shared_ptr<int32_t>& token, bool chained);
 // mode: 1 blind sight, 2 normal. The orders are the player's, or addressed to
 // subject_ids when given (an empty list addresses nobody); the builders' flush.
 void append_scope_orders(act::order_list_t& orders, scoped_t& collector, unit::unit_t& player, bool chained,

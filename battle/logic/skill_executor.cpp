@@ -10,6 +10,7 @@
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/replacement.h"
 #include "battle/logic/services.h"
@@ -95,11 +96,7 @@ void write_use_line(skill_use_state_t& s) {
     if (s.order->log_line.empty()) return;
     // The use line opens the action: shown as its timeline starts, before every
     // other line of the use.
-    auto line = std::make_unique<act::show_log_t>();
-    line->text = s.order->log_line;
-    line->timing = 0;
-    line->logic_serial = logic_serial;
-    s.order->suborders.insert(s.order->suborders.begin(), std::move(line));
+    add_suborder_front(*s.order, new_show_log(s.order->log_line));
 }
 
 // The ids of the user's passives of a kind whose second parameter names the skill.
@@ -360,8 +357,7 @@ void end_of_passes(skill_use_state_t& s, int32_t* wear_out) {
     steps.report_user_defeat(s);
     if (order.user_dead_reason == 2 && s.user_snapshot->defeated_by) {
         if (const act::subject_t* by = find_subject_from_end(order, s.user_snapshot->defeated_by->id)) {
-            order.user.held =
-                std::make_shared<act::detail::pre_unit_t>(static_cast<const act::detail::pre_unit_t&>(*by));
+            order.user.held = copy_pre_unit(*by);
         }
     }
     if (s.use->callback) s.use->callback(order.suborders);
@@ -528,9 +524,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
     if (!found.focus_units.empty() || s.committed) {
         // 9: a floor object waiting to be discarded goes with this order.
         if (s.system != nullptr && s.system->pending_discard) {
-            auto& discard = order.add<act::discard_object_t>();
-            discard.variant = bit(s.skill, 0x54, 7) ? 3 : 2;
-            discard.token = std::move(s.system->pending_discard);
+            add_discard_object(order, bit(s.skill, 0x54, 7) ? 3 : 2, std::move(s.system->pending_discard));
             s.system->pending_discard.reset();
         }
 

@@ -12,6 +12,7 @@
 #include "battle/logic/battle_states.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/services.h"
@@ -113,7 +114,7 @@ void try_reaction_skills(skill_use_state_t& s, unit::unit_t& target) {
     target.for_each_passive_effect(kReactionKind, chance_column_visitor_t{side, copy, candidates});
     if (logic_services().collect_reaction_candidates)
         logic_services().collect_reaction_candidates(target, candidates);
-    shuffle_by_draws(candidates, copy);
+    Xorshift::shuffle_targets(candidates.begin(), candidates.end(), copy);
     std::stable_sort(candidates.begin(), candidates.end(), [side](const auto* a, const auto* b) {
         return value_of(*a, side) < value_of(*b, side);
     });
@@ -492,7 +493,7 @@ void show_path(skill_use_state_t& s) {
                 first = false;
             }
     }
-    order.add<act::footer_so>().path = std::move(kept);
+    add_footer_so(order, 0, {}).path = std::move(kept);
 }
 
 }  // namespace
@@ -687,8 +688,7 @@ void reaction_steps_t::consume_item(skill_use_state_t& s) {
     }
     if (s.system != nullptr && s.system->lower_index != nullptr)
         s.system->lower_index->remove_object(item->id);
-    auto& discard = s.order->add<act::discard_object_t>();
-    discard.token = item;
+    add_discard_object(*s.order, 2, item);
 }
 
 void reaction_steps_t::warp_bookkeeping(skill_use_state_t& s) {

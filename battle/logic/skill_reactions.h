@@ -53,15 +53,4 @@ int32_t tp_event_kind(int32_t old_tp, int32_t new_tp);
 // The number of pieces a thrown item of n pieces breaks into (0: none break).
 int32_t roll_break_count(int32_t n);
 
-// Shuffles in place: for each position from the second on, a uniform index from 0
-// to that position drawn from the engine, and the two swapped when they differ.
-template <class T, class Engine>
-void shuffle_by_draws(std::vector<T>& items, Engine& engine) {
-    for (size_t i = 1; i < items.size(); ++i) {
-        const auto j =
-            static_cast<size_t>(Xorshift::uniform_int<uint32_t>(engine, 0, static_cast<uint32_t>(i)));
-        if (j != i) std::swap(items[i], items[j]);
-    }
-}
-
 }  // namespace quenlow::battle::logic

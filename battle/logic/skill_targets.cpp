@@ -75,8 +75,7 @@ range_choice_t choose_range(unit::unit_t& user, const skill_use_t& use, const in
             log->own_engine = std::make_shared<Xorshift::xorshift_t<64>>(user.seeds);
             xorshift64_discard(*log->own_engine, 4);
         }
-        choice.key.seed =
-            Xorshift::uniform_int<uint64_t>(*log->own_engine, 1, std::numeric_limits<uint64_t>::max());
+        choice.key.seed = Xorshift::uniform_int64(*log->own_engine, 1, std::numeric_limits<uint64_t>::max());
     } else {
         choice.key.seed = weapon != 0 ? kFixedRangeSeed : 0;
     }

@@ -37,7 +37,7 @@ std::vector<summon_candidate_t> summon_candidates(const std::set<int32_t>& ids, 
     std::vector<summon_candidate_t> list;
     list.reserve(by_id.size());
     for (const auto& [id, from_set] : by_id) list.push_back({id, from_set});
-    shuffle_by_draws(list, copy);
+    Xorshift::shuffle_targets(list.begin(), list.end(), copy);
     return list;
 }
 

@@ -84,11 +84,8 @@ std::vector<std::array<int32_t, 3>> events_of(const unit::unit_t& unit, int32_t 
 }
 
 void push_se_speak(const hp_change_target_t& t, const char* cue) {
-    auto speak = std::make_shared<act::se_speak_t>();
-    address_order(*speak, t.unit, t.subject.get());
-    speak->events = events_of(t.unit, kSpeechEvent);
-    speak->cue = cue;
-    t.orders.push_back(std::move(speak));
+    t.orders.push_back(
+        make_se_speak_order(t.unit, t.subject.get(), t.unit, events_of(t.unit, kSpeechEvent), cue));
 }
 
 void damage_extras(const hp_change_target_t& t, int32_t message) {
@@ -417,7 +414,8 @@ void clear_hostiles_into_orders(act::order_list_t& orders, unit::unit_t& unit, d
 }
 
 void present_hp_change_and_hide_dead(act::order_list_t& orders, unit::unit_t& unit,
-                                     pending_hp_change_t& record, const std::shared_ptr<unit::unit_t>& subject) {
+                                     pending_hp_change_t& record,
+                                     const std::shared_ptr<unit::unit_t>& subject) {
     if (record.delta == 0 && record.amounts.empty()) return;
     // Held while the unit leaves the battle's units.
     const auto held = std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());

@@ -72,7 +72,7 @@ struct turn_scope_t {
     }
     void close() {
         count();
-        orders->push_back(std::make_shared<act::turnend_t>(count_turn, count_player_turn));
+        orders->push_back(make_turnend_order(count_turn, count_player_turn));
     }
 };
 
@@ -144,17 +144,21 @@ void refresh_sight(turn_state_t& s) {
     s.sight_refresh = 0;
 }
 
-// One NPC's turn through the battle system: the NPC becomes the current actor; an
-// acting or passing NPC counts as acted in this step.
-npc_turn_result_t npc_turn(turn_state_t& s, unit::unit_t& u, int32_t mode, int32_t pass, bool flag) {
+// One NPC's turn through the battle system: the NPC becomes the current actor, or
+// the unit a pending summon brought in before it; an acting or passing NPC counts as
+// acted in this step, and the enemy's reaction is then behind it.
+npc_turn_result_t npc_turn(turn_state_t& s, unit::unit_t& u, int32_t mode, int32_t pass, bool flag,
+                           bool may_move = true) {
     s.current_actor = shared_of(u);
-    const npc_turn_result_t r =
-        turn_services().act_in_stage(s.orders, u, mode, pass, flag, s.enemy_reacted, s.action.get());
+    const npc_turn_result_t r = turn_services().act_in_stage(s.orders, u, mode, pass, flag, may_move,
+                                                             s.enemy_reacted, s.action.get());
+    if (r.summoned) s.current_actor = r.summoned;
     if (r.code != 0) {
+        s.enemy_reacted = false;
         s.acted_set.insert(u.id);
         u.mark_turn_standing();
     }
-    if (r.code > 0) s.last_actor = shared_of(u);
+    if (r.code > 0) s.last_actor = s.current_actor;
     if (r.stop) s.stop = true;
     if (r.moved_report == -1) s.sight_refresh = -1;
     if (r.moved_report == 1) s.sight_refresh = 0;
@@ -198,7 +202,8 @@ void serve_counters(turn_state_t& s, int32_t stage) {
 }
 
 // The queue is drained in place: a priority turn that sights another fragile NPC
-// queues it here, and it takes its turn in this same drain.
+// queues it here, and it takes its turn in this same drain. A woken NPC answers where
+// it stands.
 void run_priority_turns(turn_state_t& s) {
     if (!s.system.priority_turns) return;
     const auto& services = turn_services();
@@ -208,7 +213,7 @@ void run_priority_turns(turn_state_t& s) {
         const auto it = s.system.units.find(id);
         if (it == s.system.units.end() || !it->second || !is_npc(*it->second)) continue;
         if ((data_flags(*it->second) & kFragile) == 0 || !services.act_in_stage) continue;
-        npc_turn(s, *it->second, 0, 1, true);
+        npc_turn(s, *it->second, 0, 1, true, false);
     }
     s.system.priority_turns.reset();
 }
@@ -822,10 +827,7 @@ bool report_arrival_at_cell(act::order_list_t& orders, unit::unit_t& unit) {
         address_order(*removed, *item, &unit);
         removed->unit_id = item->id;
         orders.push_back(std::move(removed));
-        auto speak = std::make_shared<act::se_speak_t>();
-        address_order(*speak, unit, nullptr);
-        speak->cue = "sb050";
-        orders.push_back(std::move(speak));
+        orders.push_back(make_se_speak_order(unit, nullptr, unit, {}, "sb050"));
         orders.push_back(new_text_log_order(item_line(15, *item)));
     }
     for (const auto& item : result.left)
@@ -847,7 +849,7 @@ counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::
         return {skill, user.dir()};
     if (user.sight().blind) return none;
     for (int32_t turn : {1, -1, 2, -2, 3, -3}) {
-        const int32_t dir = ((user.dir() + turn) % 8 + 8) % 8;
+        const int32_t dir = wrap_into_range(user.dir() + turn, 0, 8);
         if (reaches(dir)) return {skill, dir};
     }
     return none;
@@ -887,9 +889,8 @@ act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& comma
             if (!u || !t || !is_enemy(*u)) continue;
             std::unique_ptr<counter_request_t> request = std::move(*it);
             queue.erase(it);
+            // The entry is taken even when its use no longer aims anywhere.
             counter_act(s, *u, *t, request->skill, request->message, 0, true);
-            u->get_ai()->acted_this_turn = 0;
-            s.enemy_reacted = true;
             break;
         }
     }

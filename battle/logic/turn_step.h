@@ -55,6 +55,8 @@ struct npc_turn_result_t {
     // The report of the units the turn moved: -1 NPCs moved and the player's sight
     // waits for a refresh, 1 the player moved (its sight was refreshed), 0 neither.
     int32_t moved_report = 0;
+    // The unit a pending summon brought in before the NPC thought, or null.
+    std::shared_ptr<unit::unit_t> summoned = nullptr;
 };
 
 // What the pick-up at the player's cell did: the items taken into the party's list
@@ -108,11 +110,13 @@ struct turn_services_t {
     std::function<bool()> has_pending_record;
     // The battle is decided (the result section's result is set when not installed).
     std::function<bool()> battle_decided;
-    // One NPC's turn in a stage with a think mode; `countered` tells a companion that
-    // a counter use already ran in this step; the moves it makes are shown in the
-    // command's action when there is one (nothing when not installed).
+    // One NPC's turn in a stage with a think mode; `flag` lets it use skills and
+    // `may_move` move; `countered` tells a companion that a counter use already ran in
+    // this step; the moves it makes are shown in the command's action when there is
+    // one (nothing when not installed).
     std::function<npc_turn_result_t(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode,
-                                    int32_t pass, bool flag, bool countered, act::action_t* action)>
+                                    int32_t pass, bool flag, bool may_move, bool countered,
+                                    act::action_t* action)>
         act_in_stage;
     // The group turn starts (nothing when not installed).
     std::function<void(act::order_list_t& orders, unit::unit_t& valet, bool short_form,

@@ -23,6 +23,7 @@
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "olib/checked_format.h"
+#include "olib/float_utils.h"
 #include "olib/trace.h"
 
 namespace quenlow::battle {
@@ -38,7 +39,7 @@ int32_t direction_of(int32_t dx, int32_t dy) {
     angle = std::fmod(angle, 2.0 * std::numbers::pi);
     if (angle < 0.0) angle += 2.0 * std::numbers::pi;
     const auto step = static_cast<int32_t>(std::nearbyint(angle * 8.0 / (2.0 * std::numbers::pi)));
-    return ((step % 8) + 8) % 8;
+    return wrap_into_range(step, 0, 8);
 }
 
 std::string narrow(const counted_string_t& text) {

@@ -233,11 +233,9 @@ bool CRogueMap::SplitRect(int32_t min_count, int32_t max_count, int32_t c, int32
                     const int32_t free_w = xx - x, free_h = yy - y;
                     if (free_w < min_w || free_h < min_h) continue;
                     const int32_t wl = std::min(free_w, max_w);
-                    const int32_t w =
-                        min_w == wl ? min_w : global_uniform_int(std::min(min_w, wl), std::max(min_w, wl));
+                    const int32_t w = random_between(min_w, wl);
                     const int32_t hl = std::min(free_h, max_h);
-                    const int32_t h =
-                        min_h == hl ? min_h : global_uniform_int(std::min(min_h, hl), std::max(min_h, hl));
+                    const int32_t h = random_between(min_h, hl);
                     rooms.push_back({x, y, w, h});
                     const int32_t number = static_cast<int32_t>(rooms.size());
                     for (int32_t ry = y; ry < y + h && ry < rows; ++ry)

@@ -10,12 +10,14 @@
 #include "battle/base/interface.h"
 #include "battle/base/turn_records.h"
 #include "battle/logic/moved_units.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/floor_setup.h"
 #include "battle/unit/hidden.h"
+#include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
 #include "data/run_state.h"
 
@@ -24,7 +26,6 @@ namespace quenlow::battle {
 namespace battle_query_services_local {
 
 constexpr int32_t kBossFloorKind = 3;
-constexpr int32_t kRemovedWithRankUnitsKind = 4;
 
 bool actor_busy(int32_t unit_id) {
     const battle_system_t* system = battle_system();
@@ -49,20 +50,6 @@ std::optional<stratum::cell_t> player_last_cell(const battle_system_t& system) {
 bool boss_floor(const battle_system_t& system) {
     const info::floorinf_t* record = system.floor_info.record;
     return record != nullptr && record->raw[14] == battle_query_services_local::kBossFloorKind;
-}
-
-std::vector<int32_t> remove_kind4_objects(battle_system_t& system) {
-    std::vector<int32_t> removed;
-    for (const auto& entry : system.lowers_index.entries) {
-        const unit::lower_t* object = entry.object.get();
-        if (object == nullptr || object->data() == nullptr ||
-            object->data()->kind() != battle_query_services_local::kRemovedWithRankUnitsKind)
-            continue;
-        if (std::find(removed.begin(), removed.end(), object->id) == removed.end())
-            removed.push_back(object->id);
-    }
-    for (const int32_t id : removed) system.lowers_index.remove_object(id);
-    return removed;
 }
 
 std::optional<stratum::cell_t> placeable_cell_near(const battle_system_t& system, stratum::cell_t cell,
@@ -119,19 +106,14 @@ void install_battle_query_services() {
     logic.remove_kind4_objects = [](act::order_list_t& orders) {
         battle_system_t* system = battle_system();
         if (system == nullptr) return;
-        for (const int32_t id : remove_kind4_objects(*system)) {
-            auto removal = std::make_shared<act::del_unit_actor_t>();
-            removal->unit_id = id;
-            orders.push_back(std::move(removal));
-        }
+        logic::add_del_unit_actor_orders(*system, orders);
     };
     logic.remove_kind4_objects_in_action = [](act::action_t& order) {
         battle_system_t* system = battle_system();
         if (system == nullptr) return;
-        std::vector<int32_t> removed = remove_kind4_objects(*system);
+        std::vector<int32_t> removed = unit::take_removed_object_ids(*system);
         if (removed.empty()) return;
-        auto& erase = order.add<act::erase_actors_t>();
-        erase.ids = std::move(removed);
+        logic::add_erase_actors(order, std::move(removed));
     };
 
     logic.play_orders_now = [](const act::order_list_t& orders) {

@@ -50,8 +50,6 @@ bool boss_floor(const battle_system_t& system);
 // The cell whose floor objects were last handled for the player (the battle's
 // reference cell); none after a warp.
 std::optional<stratum::cell_t> player_last_cell(const battle_system_t& system);
-// Takes the floor objects whose record is of kind 4 off the floor; their ids.
-std::vector<int32_t> remove_kind4_objects(battle_system_t& system);
 // The placeable cell for the subject nearest the cell among it and its ring (searched
 // from the direction), else the first further out on the spiral; none when none.
 std::optional<stratum::cell_t> placeable_cell_near(const battle_system_t& system, stratum::cell_t cell,

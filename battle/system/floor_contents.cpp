@@ -361,10 +361,7 @@ void fit_item_counts(item_counts_t& c, uint32_t kind_word, Xorshift::xorshift_t<
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
             }
         } else {
-            for (size_t i = 1; i < list.size(); ++i) {
-                const size_t j = Xorshift::uniform_int<uint32_t>(shuffler, 0u, static_cast<uint32_t>(i));
-                if (j != i) std::swap(list[i], list[j]);
-            }
+            Xorshift::shuffle_targets(list.begin(), list.end(), shuffler);
             --c[list[engine() % list.size()]];
         }
     }

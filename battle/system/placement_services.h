@@ -102,8 +102,6 @@ struct hitcheck_state_t {
     bool last = false;
     int32_t streak = 0;
 };
-// Remaps q by its band and tells whether the streak rule applies at that streak.
-bool chance_curve(double& q, int32_t streak);
 // A chance test that breaks long streaks: the remapped probability, or the
 // opposite of the last result when the streak rule applies.
 bool hitcheck_chance(hitcheck_state_t& state, double p);

@@ -7,6 +7,7 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/sight_records.h"
 #include "battle/base/system.h"
+#include "battle/unit/discard_suborders.h"
 #include "battle/unit/hold.h"
 #include "battle/unit/unit.h"
 
@@ -143,13 +144,9 @@ void npc_unit_t::emit_show_suborders(act::action_t& action, bool animate) {
         const auto token = new_token();
         auto& show = action.add<act::show_hide_so>();
         show.entries.push_back({id, token});
-        auto& release = action.add<act::discard_object_t>();
-        release.variant = 6;
-        release.token = token;
+        add_discard_object(action, 6, token);
     }
-    auto& release = action.add<act::discard_object_t>();
-    release.variant = 3;
-    release.token = hide_token;
+    add_discard_object(action, 3, hide_token);
     hide_token.reset();
     get_ai()->hidden = false;
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "battle/base/system.h"
 #include "battle/unit/object.h"
 
 namespace quenlow::battle::unit {
 
 namespace {
+
+constexpr int32_t kRemovedObjectKind = 4;
 
 bool is_one_cell(const stratum::both_edge_t& rect) {
     return static_cast<int64_t>(rect.end.x) - rect.begin.x == 1 &&
@@ -137,6 +140,21 @@ lower_list_t lower_index_t::objects_in_area_if(const stratum::both_edge_t& rect,
     lower_list_t out = objects_in_area(rect);
     std::erase_if(out, [&](const std::shared_ptr<lower_t>& o) { return !predicate(*o); });
     return out;
+}
+
+std::vector<int32_t> take_removed_object_ids(system_t& system) {
+    std::vector<int32_t> ids;
+    lower_index_t* index = system.lower_index;
+    if (index == nullptr) return ids;
+    std::erase_if(index->entries, [&](const lower_index_t::entry_t& entry) {
+        const auto& object = entry.object;
+        if (!object || object->data() == nullptr || object->data()->kind() != kRemovedObjectKind)
+            return false;
+        ids.push_back(object->id);
+        return true;
+    });
+    if (!ids.empty()) index->bump_revision();
+    return ids;
 }
 
 }  // namespace quenlow::battle::unit

@@ -14,6 +14,10 @@
 
 #include "battle/stratum/grid.h"
 
+namespace quenlow::battle {
+class system_t;
+}
+
 namespace quenlow::battle::unit {
 
 class lower_t;
@@ -65,5 +69,9 @@ private:
     // bottom, until it answers true.
     bool visit_rect(const stratum::both_edge_t& rect, const std::function<bool(const range_t&)>& visit) const;
 };
+
+// Takes the removed objects (record kind 4) out of the battle's floor-object index,
+// keeping the others in order; their ids. The revision moves on when any left.
+std::vector<int32_t> take_removed_object_ids(system_t& system);
 
 }  // namespace quenlow::battle::unit

@@ -1,4 +1,4 @@
-// errno values mapped to the Win32 codes the game's code checks and logs.
+// errno values mapped to the Win32 codes the game's code checks and logs, and back.
 #include "platform/os/errors.h"
 
 #include <errno.h>
@@ -7,48 +7,53 @@
 
 namespace platform::os {
 
+namespace {
+
+// The errno each code derives to comes first among the errnos it is made from.
+struct errno_code_t {
+    int err;
+    uint32_t code;
+};
+constexpr errno_code_t kErrnoCodes[] = {
+    {0, kErrorSuccess},
+    {ENOENT, kErrorFileNotFound},
+    {ENOENT, kErrorPathNotFound},  // the layer's own: a folder on the way is missing
+    {ELOOP, kErrorPathNotFound},
+    {ENOTDIR, kErrorDirectory},  // a file where a folder should be
+    {EACCES, kErrorAccessDenied},
+    {EPERM, kErrorAccessDenied},
+    {EISDIR, kErrorAccessDenied},  // Windows refuses to open a folder as a file this way
+    {EROFS, kErrorWriteProtect},
+    {EBADF, kErrorInvalidHandle},
+    {ENOMEM, kErrorNotEnoughMemory},
+    {EMFILE, kErrorTooManyOpenFiles},
+    {ENFILE, kErrorTooManyOpenFiles},
+    {EBUSY, kErrorSharingViolation},
+    {ETXTBSY, kErrorSharingViolation},
+    {EEXIST, kErrorFileExists},
+    {EEXIST, kErrorAlreadyExists},  // the layer's own: the file was there already
+    {EINVAL, kErrorInvalidParameter},
+    {ENOSPC, kErrorDiskFull},
+    {EDQUOT, kErrorDiskQuotaExceeded},
+    {EFBIG, kErrorFileTooLarge},
+    {EXDEV, kErrorNotSameDevice},
+    {ENOTEMPTY, kErrorDirNotEmpty},
+    {ENAMETOOLONG, kErrorFilenameExcedRange},
+    {EIO, kErrorGenFailure},
+};
+
+}  // namespace
+
 uint32_t ErrorFromErrno(int err) {
-    switch (err) {
-        case 0:
-            return kErrorSuccess;
-        case ENOENT:
-            return kErrorFileNotFound;
-        case ENOTDIR:
-        case ELOOP:
-            return kErrorPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:  // Windows refuses to open a folder as a file this way
-            return kErrorAccessDenied;
-        case EBADF:
-            return kErrorInvalidHandle;
-        case ENOMEM:
-            return kErrorNotEnoughMemory;
-        case EMFILE:
-        case ENFILE:
-            return kErrorTooManyOpenFiles;
-        case EBUSY:
-        case ETXTBSY:
-            return kErrorSharingViolation;
-        case EEXIST:
-            return kErrorFileExists;
-        case EINVAL:
-            return kErrorInvalidParameter;
-        case ENOSPC:
-        case EDQUOT:
-            return kErrorDiskFull;
-        case EXDEV:
-            return kErrorNotSameDevice;
-        case ENOTEMPTY:
-            return kErrorDirNotEmpty;
-        case ENAMETOOLONG:
-            return kErrorFilenameExcedRange;
-        case EIO:
-            return kErrorGenFailure;
-        default:
-            return kErrorGenFailure;
-    }
+    for (const errno_code_t& e : kErrnoCodes)
+        if (e.err == err) return e.code;
+    return kErrorGenFailure;
+}
+
+int ErrnoFromError(uint32_t code) {
+    for (const errno_code_t& e : kErrnoCodes)
+        if (e.code == code) return e.err;
+    return 0;  // the end of a file, a write fault, a read fault: no system call failed
 }
 
 std::string ErrnoText(int err) {

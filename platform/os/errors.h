@@ -28,9 +28,19 @@ inline constexpr uint32_t kErrorNotSameDevice = 17;
 inline constexpr uint32_t kErrorGenFailure = 31;
 inline constexpr uint32_t kErrorDirNotEmpty = 145;
 inline constexpr uint32_t kErrorFilenameExcedRange = 206;
+inline constexpr uint32_t kErrorWriteProtect = 19;
+inline constexpr uint32_t kErrorFileTooLarge = 223;
+inline constexpr uint32_t kErrorDiskQuotaExceeded = 1295;
 
-// The Win32 error code that best matches an errno value.
+// The files keep one code, the Win32 one; the system's errno is derived from it.
+// Each errno the file layer meets has a code of its own, so that the system's
+// reason survives the trip, except where Windows itself has one code for several:
+// EPERM and EISDIR are access denied (EACCES), ENFILE is EMFILE, ETXTBSY is EBUSY,
+// ELOOP is a path not found (ENOENT); any other errno is a general failure (EIO).
 uint32_t ErrorFromErrno(int err);
+// The errno a code stands for; 0 for success and for the file layer's own failures
+// that no system call reported (the end of the file, a write that wrote nothing).
+int ErrnoFromError(uint32_t code);
 
 // The system's own reason for an errno value ("No space left on device"), for log
 // lines that say why a file could not be written.

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "platform/os/clock.h"
-#include "platform/os/errors.h"
 
 namespace platform::os {
 namespace {
@@ -327,13 +326,12 @@ bool DeleteFileAt(const std::string& path) {
     return unlink(NativePath(path).c_str()) == 0;
 }
 
-bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
-                       int* system_error) {
+bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through, uint32_t* error) {
     std::string source = NativePath(from);
     std::string target = NativePath(to);
     int err = 0;
     if (IsFolder(target)) {
-        err = EISDIR;
+        err = EISDIR;  // refused as Windows refuses it: access denied
     } else {
         if (write_through) {
             int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -345,14 +343,14 @@ bool MoveFileReplacing(const std::string& from, const std::string& to, bool writ
         err = rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
         if (err == EXDEV) err = CopyReplacing(source, target, write_through);
     }
-    if (system_error) *system_error = err;
+    SetError(error, ErrorFromErrno(err));
     if (err != 0) return false;
     if (write_through) SyncFolder(FolderOf(target));
     return true;
 }
 
-std::string CreateTempFileIn(const std::string& folder, const std::string& prefix, int* system_error) {
-    if (system_error) *system_error = 0;
+std::string CreateTempFileIn(const std::string& folder, const std::string& prefix, uint32_t* error) {
+    SetError(error, kErrorSuccess);
     std::string base = NativePath(folder);
     if (!base.empty() && base.back() != '/') base += '/';
     // Start somewhere that differs between calls and processes, then try each
@@ -370,11 +368,11 @@ std::string CreateTempFileIn(const std::string& folder, const std::string& prefi
             return path;
         }
         if (errno != EEXIST) {
-            if (system_error) *system_error = errno;
+            SetError(error, ErrorFromErrno(errno));
             return {};
         }
     }
-    if (system_error) *system_error = EEXIST;
+    SetError(error, kErrorFileExists);  // every name is taken
     return {};
 }
 
@@ -410,16 +408,13 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      error_(std::exchange(other.error_, 0)),
-      system_error_(std::exchange(other.system_error_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         error_ = std::exchange(other.error_, 0);
-        system_error_ = std::exchange(other.system_error_, 0);
     }
     return *this;
 }
@@ -427,7 +422,6 @@ File& File::operator=(File&& other) noexcept {
 bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, uint32_t creation,
                 uint32_t flags) {
     Close();
-    system_error_ = 0;
     const bool reading = (access & kGenericRead) != 0;
     const bool writing = (access & kGenericWrite) != 0;
     int mode_flags = writing ? (reading ? O_RDWR : O_WRONLY) : O_RDONLY;
@@ -463,7 +457,6 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
     }
     if (fd < 0) {
         int err = errno;
-        system_error_ = err;
         if (err == ENOENT) {
             std::string parent = FolderOf(native);
             error_ = (parent.empty() || IsFolder(parent)) ? kErrorFileNotFound : kErrorPathNotFound;
@@ -476,7 +469,7 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
-        Fail(kErrorAccessDenied, EISDIR);
+        error_ = ErrorFromErrno(EISDIR);
         return false;
     }
     if (flags & kFileFlagSequentialScan) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -486,14 +479,10 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
     return true;
 }
 
-void File::FailWithErrno(int err) {
-    Fail(ErrorFromErrno(err), err);
-}
-
 bool File::Read(void* data, uint32_t size, uint32_t* read) {
     if (read) *read = 0;
     if (fd_ < 0) {
-        Fail(kErrorInvalidHandle, 0);
+        error_ = kErrorInvalidHandle;
         return false;
     }
     auto* bytes = static_cast<char*>(data);
@@ -502,7 +491,7 @@ bool File::Read(void* data, uint32_t size, uint32_t* read) {
         ssize_t n = ::read(fd_, bytes + total, size - total);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            FailWithErrno(errno);
+            error_ = ErrorFromErrno(errno);
             if (read) *read = total;
             return false;
         }
@@ -510,14 +499,14 @@ bool File::Read(void* data, uint32_t size, uint32_t* read) {
         total += static_cast<uint32_t>(n);
     }
     if (read) *read = total;
-    Fail(kErrorSuccess, 0);
+    error_ = kErrorSuccess;
     return true;
 }
 
 bool File::Write(const void* data, uint32_t size, uint32_t* written) {
     if (written) *written = 0;
     if (fd_ < 0) {
-        Fail(kErrorInvalidHandle, 0);
+        error_ = kErrorInvalidHandle;
         return false;
     }
     const auto* bytes = static_cast<const char*>(data);
@@ -527,35 +516,34 @@ bool File::Write(const void* data, uint32_t size, uint32_t* written) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // EBADF on an open file: it was opened without write access.
-            const int err = n == 0 ? 0 : errno;
-            Fail(n == 0 ? kErrorWriteFault : err == EBADF ? kErrorAccessDenied : ErrorFromErrno(err), err);
+            error_ = n == 0 ? kErrorWriteFault : errno == EBADF ? kErrorAccessDenied : ErrorFromErrno(errno);
             if (written) *written = total;
             return false;
         }
         total += static_cast<uint32_t>(n);
     }
     if (written) *written = total;
-    Fail(kErrorSuccess, 0);
+    error_ = kErrorSuccess;
     return true;
 }
 
 bool File::Seek(int64_t offset, int origin, uint64_t* new_position) {
     if (fd_ < 0) {
-        Fail(kErrorInvalidHandle, 0);
+        error_ = kErrorInvalidHandle;
         return false;
     }
     static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < 0 || origin > 2) {
-        Fail(kErrorInvalidParameter, 0);
+        error_ = kErrorInvalidParameter;
         return false;
     }
     off_t position = lseek(fd_, static_cast<off_t>(offset), kWhence[origin]);
     if (position < 0) {
-        FailWithErrno(errno);
+        error_ = ErrorFromErrno(errno);
         return false;
     }
     if (new_position) *new_position = static_cast<uint64_t>(position);
-    Fail(kErrorSuccess, 0);
+    error_ = kErrorSuccess;
     return true;
 }
 
@@ -568,14 +556,14 @@ bool File::Size(uint64_t& size) const {
 
 bool File::Flush() {
     if (fd_ < 0) {
-        Fail(kErrorInvalidHandle, 0);
+        error_ = kErrorInvalidHandle;
         return false;
     }
     if (fsync(fd_) != 0 && errno != EINVAL) {  // EINVAL: a special file that cannot sync
-        FailWithErrno(errno);
+        error_ = ErrorFromErrno(errno);
         return false;
     }
-    Fail(kErrorSuccess, 0);
+    error_ = kErrorSuccess;
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/errors.h"
+
 namespace platform::os {
 
 // Access, share, creation and flag values keep their Win32 numbers.
@@ -57,16 +59,15 @@ bool FindFiles(const std::string& pattern, std::vector<FindData>& out, uint32_t*
 bool GetFileInfo(const std::string& path, FindData& out);
 bool CreateFolders(const std::string& path, uint32_t* error = nullptr);  // every missing parent too
 bool DeleteFileAt(const std::string& path);
-// Replaces `to` with `from` (rename; copies across file systems). `system_error` (may
-// be null) receives the errno of a failure, 0 after a success; ErrorFromErrno
-// (errors.h) gives its error code (a folder in the target's place: access denied).
+// Replaces `to` with `from` (rename; copies across file systems). `error` (may be
+// null) receives the error code of a failure (a folder in the target's place: access
+// denied), 0 after a success; ErrnoFromError (errors.h) gives the system's reason.
 bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
-                       int* system_error = nullptr);
+                       uint32_t* error = nullptr);
 // Creates a new empty file named prefix + up to four hex digits + ".TMP" in the
-// folder and returns its path; empty on failure, with the errno in `system_error`
+// folder and returns its path; empty on failure, with its error code in `error`
 // (may be null).
-std::string CreateTempFileIn(const std::string& folder, const std::string& prefix,
-                             int* system_error = nullptr);
+std::string CreateTempFileIn(const std::string& folder, const std::string& prefix, uint32_t* error = nullptr);
 // Deletes the files CreateTempFileIn left in the folder with that prefix (those of a
 // write that never finished). Returns how many were deleted.
 size_t RemoveTempFilesIn(const std::string& folder, const std::string& prefix);
@@ -95,24 +96,17 @@ public:
     bool Size(uint64_t& size) const;
     bool Flush();
     void Close();
+    // Each open, read, write, seek and flush sets it, so that no code of an earlier
+    // failure stays behind a later one.
     uint32_t LastError() const { return error_; }
-    // The errno behind the last failure (its reason in the system's words); 0 when
-    // the failure was not the system's or nothing failed.
-    int LastSystemError() const { return system_error_; }
+    // The errno the last error stands for (ErrnoFromError: its reason in the system's
+    // words); 0 when the failure was not the system's or nothing failed, EEXIST after a
+    // create-or-open that found the file.
+    int LastSystemError() const { return ErrnoFromError(error_); }
 
 private:
-    // Every outcome sets both: the code, and the errno behind it (0 when the system gave
-    // none), so that no errno of an earlier failure stays behind a later one.
-    void Fail(uint32_t code, int system_error) {
-        error_ = code;
-        system_error_ = system_error;
-    }
-    // A failure whose code is the errno's own.
-    void FailWithErrno(int err);
-
     int fd_ = -1;
     uint32_t error_ = 0;
-    int system_error_ = 0;
 };
 
 }  // namespace platform::os

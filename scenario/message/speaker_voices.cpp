@@ -421,9 +421,7 @@ void BackVoicePlayer::Update(double step) {
             if (bag.empty()) {
                 for (int twice = 0; twice < 2; ++twice)
                     for (size_t i = 0; i < candidates.size(); ++i) bag.push_back(i);
-                for (size_t i = 1; i < bag.size(); ++i)
-                    std::swap(bag[i],
-                              bag[Xorshift::uniform_int<uint32_t>(engine, 0, static_cast<uint32_t>(i))]);
+                Xorshift::shuffle_targets(bag.begin(), bag.end(), engine);
             }
             chosen = bag.back();
             bag.pop_back();

@@ -223,7 +223,7 @@ TEST_F(StepsTest, ExitStepKeepsItsExit) {
     ai->avoid_cells.clear();
     copy = ai->engine_a;
     std::vector<int> eight(8);
-    bl::ai_shuffle(eight, copy);
+    Xorshift::shuffle_targets(eight.begin(), eight.end(), copy);
     EXPECT_TRUE(bl::exit_step(orders, *enemy, 0, 1));
     EXPECT_EQ(ai->target_cell, static_cast<uint32_t>(G(8, 2)));
     EXPECT_EQ(ai->engine_a.x, copy.x);

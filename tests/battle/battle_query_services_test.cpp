@@ -121,7 +121,7 @@ TEST_F(BattleQueryServicesTest, KindFourObjectsLeaveTheFloorWithTheirReportInEit
     std::vector<int32_t> reported;
     for (const auto& order : orders)
         if (const auto* removal = dynamic_cast<const bt::act::del_unit_actor_t*>(order.get()))
-            reported.push_back(removal->unit_id);
+            reported.push_back(removal->target);
     EXPECT_EQ(reported, (std::vector<int32_t>{first->id, second->id}));
     EXPECT_EQ(LyingIds(), std::vector<int32_t>{trap->id});
 

@@ -305,29 +305,37 @@ TEST_F(DefeatTest, AnOrderListDefeatLogsForTheUnitAndEndsWithItsDeadToHide) {
     EXPECT_TRUE(own->waits_for_units);
 }
 
+// A passive held twice (the kind's own, and once more through the passive list)
+// passes its condition on twice.
 TEST_F(DefeatTest, PassivesOfTheDefeatedHandConditionsToUnitsOfAKind) {
     constexpr int32_t kSleep = 0x24000003;
-    Table("btPassive", 48, {Passive(0x24000125, 125, {500, kSleep}), Passive(kSleep, 250)});
-    ConditionSpec sleep;
-    sleep.id = kSleep;
-    sleep.turns = Turns(3);
-    Table("btCondition", 54, {ConditionRecord(sleep)});
-    WriteUnits({FoeRecord(kFoe, 100)});
-    auto boss = Foe();
-    auto kin = Enemy({3, 3});  // of kind 500
-    auto other = Foe();        // of the boss's own kind
-    boss->grant_passive(0x24000125, 1);
-    std::vector<std::string> passed;
-    callbacks.conditions = [&](unit_t& d, unit_t& r, const std::vector<const info::conditioninf_t*>& records,
-                               const std::vector<int32_t>& before, const std::vector<int32_t>& after) {
-        EXPECT_EQ(&d, boss.get());
-        passed.push_back(std::to_string(r.id == kin->id) + " " + std::to_string(records.size()) + " " +
-                         std::to_string(before.size()) + " " + std::to_string(after.size()));
-    };
-    defeat_rewards(nullptr, *boss, nullptr, kCauseNoRewards, 0, callbacks);
-    EXPECT_EQ(passed, std::vector<std::string>{"1 1 0 1"});
-    EXPECT_TRUE(kin->has_passive(kSleep));
-    EXPECT_FALSE(other->has_passive(kSleep));
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice);
+        const int32_t passing = twice ? kFoe : 0x24000125;
+        Table("btPassive", 48, {Passive(passing, 125, {500, kSleep}), Passive(kSleep, 250)});
+        ConditionSpec sleep;
+        sleep.id = kSleep;
+        sleep.turns = Turns(3);
+        Table("btCondition", 54, {ConditionRecord(sleep)});
+        WriteUnits({FoeRecord(kFoe, 100)});
+        system.units.clear();
+        auto boss = Foe();
+        auto kin = Enemy({3, 3});  // of kind 500
+        auto other = Foe();        // of the boss's own kind
+        boss->grant_passive(passing, 1);
+        std::vector<std::string> passed;
+        callbacks.conditions = [&](unit_t& d, unit_t& r,
+                                   const std::vector<const info::conditioninf_t*>& records,
+                                   const std::vector<int32_t>& before, const std::vector<int32_t>& after) {
+            EXPECT_EQ(&d, boss.get());
+            passed.push_back(std::to_string(r.id == kin->id) + " " + std::to_string(records.size()) + " " +
+                             std::to_string(before.size()) + " " + std::to_string(after.size()));
+        };
+        defeat_rewards(nullptr, *boss, nullptr, kCauseNoRewards, 0, callbacks);
+        EXPECT_EQ(passed, std::vector<std::string>{twice ? "1 2 0 1" : "1 1 0 1"});
+        EXPECT_TRUE(kin->has_passive(kSleep));
+        EXPECT_FALSE(other->has_passive(kSleep));
+    }
 }
 
 TEST_F(DefeatTest, ACaptureLogsThePlayersGainUnderTheCapturedUnitsName) {

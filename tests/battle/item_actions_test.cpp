@@ -142,7 +142,7 @@ TEST_F(ItemActionsTest, TheStandardShuffleDrawsOneIndexPerPlace) {
     std::vector<int> v(6);
     std::iota(v.begin(), v.end(), 0);
     Xorshift::xorshift_t<32> a{2463534242u}, b{2463534242u};
-    battle::actions::standard_shuffle(v, a);
+    Xorshift::shuffle_targets(v.begin(), v.end(), a);
     // The same draws by hand: j uniform in 0..i, accepted below the last whole multiple.
     std::vector<int> w(6);
     std::iota(w.begin(), w.end(), 0);

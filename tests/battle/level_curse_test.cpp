@@ -205,6 +205,25 @@ TEST_F(LevelCurseTest, AppraisalSettlesOneOrAllTraits) {
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(At(i).is_identified()) << i;
 }
 
+// The hit test looks through the list only up to the first entry it may settle; an
+// entry behind it keeps its trait unsettled.
+TEST_F(LevelCurseTest, TheAppraisalTestStopsAtTheFirstEntryItMaySettle) {
+    Begin({ActionRecord(0x10000011, 36, {}, {0.5f}, kTested)});
+    Add(kSword).set_identified(false);
+    Add(kShield);
+    constexpr uint32_t kTrait = data::kItemIdentified | data::kItemUnidentified;
+    At(1).flags &= ~kTrait;
+    battle::logic::unit_snapshot_t target(player);
+    for (const bool sword_settled : {false, true}) {
+        SCOPED_TRACE(sword_settled);
+        At(0).set_identified(sword_settled);
+        battle::actions::appraise_action_t appraise(nullptr, nullptr, nullptr,
+                                                    find_skillinf_by_value(0x10000011), nullptr);
+        appraise.is_hit(target);
+        EXPECT_EQ((At(1).flags & kTrait) != 0, sword_settled);
+    }
+}
+
 TEST_F(LevelCurseTest, TheCursePredicateWeighsThePlayersEquipment) {
     Begin({ActionRecord(0x10000010, 9, {1}, {kNaN}), ActionRecord(0x10000011, 9, {0}, {kNaN})});
     auto valet = Valet();

@@ -267,6 +267,10 @@ TEST_F(SightScopeTest, LeavingARoomStartsADistanceScopeAndEnteringOneShowsEveryt
     const auto token = player->get_pc()->scope_token;
     ASSERT_TRUE(token);
     EXPECT_EQ(scopes[0]->token.lock(), std::static_pointer_cast<void>(token));
+    // The scope is the player's: a step's scope waits for the player's running commands.
+    EXPECT_FALSE(scopes[0]->chained);
+    EXPECT_EQ(scopes[0]->subject, player->id);
+    EXPECT_TRUE(scopes[0]->waits_for_units);
     // (3, 3) lies within 2 cells of (5, 2); (11, 2) does not.
     ASSERT_EQ(OrdersOf<act::hides_t>(out).size(), 1u);
     ASSERT_EQ(OrdersOf<act::hides_t>(out)[0]->entries.size(), 1u);

@@ -169,12 +169,13 @@ TEST_F(SkillChoiceTest, APlanNeverRepeatsAnUnlikelyOutcomeTooOften) {
     for (uint64_t seed = 1; seed <= 200; ++seed) {
         Xorshift::xorshift_t<64> engine(seed * 2654435761u);
         const auto before = engine;
-        bl::streak_plan_t plan{true, 1};
+        bl::kind_history_t plan;
+        plan.record(1);  // one use in a row
         EXPECT_FALSE(bl::plan_draw(plan, engine, 0.1)) << seed;
         EXPECT_EQ(engine.x, Stepped(before).x);  // the engine moves one step whatever happens
     }
     Xorshift::xorshift_t<64> engine(88172645463325252ull);
-    bl::streak_plan_t plan;
+    bl::kind_history_t plan;
     bool last = true;
     for (int i = 0; i < 500; ++i) {
         const bool now = bl::plan_draw(plan, engine, 0.9);

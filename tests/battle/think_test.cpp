@@ -131,9 +131,9 @@ TEST_F(ThinkTest, AnNpcTurnReportsItsMovesIntoTheCommandsAction) {
         return -1;
     };
     act::action_t action;
-    EXPECT_EQ(bl::run_npc_turn(orders, *enemy, 0, 2, true, false, &action).moved_report, -1);
+    EXPECT_EQ(bl::run_npc_turn(orders, *enemy, 0, 2, true, true, false, &action).moved_report, -1);
     enemy->get_ai()->reset();
-    bl::run_npc_turn(orders, *enemy, 0, 2, true, false, nullptr);
+    bl::run_npc_turn(orders, *enemy, 0, 2, true, true, false, nullptr);
     EXPECT_EQ(reports, (std::vector<std::string>{"action", "list"}));
     turn = saved_turn;
     bl::logic_services() = saved_logic;
@@ -182,12 +182,12 @@ TEST_F(ThinkTest, APlayerMovedOntoATrapUnderAnyOfItsCellsStopsUnlessItsCellWasHa
         if (c.installed) bl::ai_services().player_last_cell = [&c] { return c.handled; };
         left = grid(c.from);
         enemy->get_ai()->reset();
-        EXPECT_EQ(bl::run_npc_turn(orders, *enemy, 0, 2, true, false, nullptr).stop, c.stops);
+        EXPECT_EQ(bl::run_npc_turn(orders, *enemy, 0, 2, true, true, false, nullptr).stop, c.stops);
     }
     index.remove_object(90);
     bl::ai_services().player_last_cell = nullptr;
     enemy->get_ai()->reset();
-    EXPECT_FALSE(bl::run_npc_turn(orders, *enemy, 0, 2, true, false, nullptr).stop);
+    EXPECT_FALSE(bl::run_npc_turn(orders, *enemy, 0, 2, true, true, false, nullptr).stop);
     bl::logic_services() = saved_logic;
 }
 
@@ -259,6 +259,32 @@ TEST_F(ThinkTest, AWarpOfThePlayerIsFollowedOncePerCount) {
     EXPECT_EQ(Think(*valet, 1), 1);
     EXPECT_EQ(warped, (std::vector<bool>{true, false}));
     (void)enemy;
+}
+
+TEST_F(ThinkTest, ACompanionInSightOfAFoeSkipsTrailCellsItsOwnKindCannotStandOn) {
+    // A companion kind placed as a floor object (kind 3), whom floor items block.
+    constexpr int32_t kObjectValet = 601, kItem = 700;
+    std::string object_valet = BattleUnitRecord(kObjectValet, {40, 8, 8, 8});
+    object_valet[12] = 3;
+    std::string item = BattleUnitRecord(kItem, {1, 1, 1, 1});
+    item[12] = 6;
+    WriteUnits({object_valet, item});
+    Masters({WeightedMaster(kObjectValet, {{kClaw, 0.0f}, {kBite, 100.0f}})});
+    bl::ai_services().floor_type = [] { return uint8_t{3}; };
+    player = Player({4, 2});
+    Walk(*player, 2);
+    Walk(*player, 2);  // the player's trail: (6, 2), (5, 2), (4, 2)
+    auto valet = JoinParty(kObjectValet, {2, 4});
+    auto foe = Enemy({1, 5});  // in the companion's reach
+    for (const cell_t at : {cell_t{6, 2}, cell_t{5, 2}, cell_t{4, 2}})
+        index.add(battle::unit::create_litem(system, UnitInfo(kItem), at, data::item_t::make(kItem, 0)));
+    orders.clear();
+    // Neither trail cell takes the companion: it stays and strikes instead.
+    EXPECT_EQ(Think(*valet), 1);
+    EXPECT_EQ(valet->area().begin, (cell_t{2, 4}));
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0].skill, kBite);
+    EXPECT_EQ(uses[0].target, foe->id);
 }
 
 // N turns of a small floor through the turn step; the moves of every NPC.

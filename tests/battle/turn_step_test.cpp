@@ -42,7 +42,7 @@ protected:
         system.valet_turn_start_due = system.enemy_turn_start_due = 1;
         // Every NPC acts once: one order, think result 1, marked as acted as the NPC turn does.
         turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc,
-                                              int32_t mode, int32_t pass, bool, bool,
+                                              int32_t mode, int32_t pass, bool, bool, bool,
                                               battle::act::action_t*) {
             turns.emplace_back(npc.id, pass, mode);
             npc.get_ai()->set_turn_done(1);
@@ -138,7 +138,7 @@ TEST_F(TurnStepTest, EachKindOfTurnCountsForItsCounters) {
         for (const auto& [id, u] : system.units) u->get_ai()->reset();
         turn_services().has_pending_record = [&] { return r.held; };
         turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t&, int32_t, int32_t,
-                                           bool, bool, battle::act::action_t*) {
+                                           bool, bool, bool, battle::act::action_t*) {
             orders.push_back(std::make_shared<act::log_t>());
             return npc_turn_result_t{1, r.npc_stops};
         };
@@ -167,7 +167,7 @@ TEST_F(TurnStepTest, EachKindOfTurnCountsForItsCounters) {
 TEST_F(TurnStepTest, AStageThatKeepsShowingWithoutActingEndsAndADecidedBattleRunsNoNpc) {
     int runs = 0;
     turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t&, int32_t, int32_t,
-                                       bool, bool, battle::act::action_t*) {
+                                       bool, bool, bool, battle::act::action_t*) {
         ++runs;
         orders.push_back(std::make_shared<act::log_t>());
         return npc_turn_result_t{};  // shows something, yet never counts as acted
@@ -245,7 +245,7 @@ TEST_F(TurnStepTest, EveryRunListsTheMapsUnitsWhateverTheTurnsWroteIntoTheMap) {
     std::set<int32_t> acted;
     std::string last_write;
     turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t, int32_t,
-                                       bool, bool, battle::act::action_t*) {
+                                       bool, bool, bool, battle::act::action_t*) {
         const Writer& writer = writers[below(std::size(writers))];
         last_write = writer.name;
         writer.write();
@@ -285,7 +285,7 @@ TEST_F(TurnStepTest, AListedEnemyTakenOffTheMapLivesToTheEndOfTheRun) {
     std::weak_ptr<battle::unit::unit_t> later = Enemy({10, 10});  // the map holds it alone
     int32_t met = 0;
     turn_services().act_in_stage = [&](act::order_list_t&, battle::unit::unit_t& npc, int32_t, int32_t, bool,
-                                       bool, battle::act::action_t*) {
+                                       bool, bool, battle::act::action_t*) {
         const auto held = later.lock();
         if (&npc == enemy.get() && held) system.units.erase(held->id);
         if (&npc == held.get()) ++met;
@@ -336,13 +336,16 @@ TEST_F(TurnStepTest, PriorityTurnsQueuedDuringTheDrainRunBeforeTheCandidates) {
     auto first = Enemy({10, 10}, 1, battle::unit::kTypeEnemy, 502);
     auto second = Enemy({12, 10}, 1, battle::unit::kTypeEnemy, 502);
     auto plain = turn_services().act_in_stage;
+    std::vector<bool> moves;  // whether each turn may move
     turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t mode,
-                                       int32_t pass, bool flag, bool countered, battle::act::action_t* a) {
+                                       int32_t pass, bool flag, bool may_move, bool countered,
+                                       battle::act::action_t* a) {
         if (npc.id == first->id) {
             if (!system.priority_turns) system.priority_turns = std::make_unique<std::deque<int32_t>>();
             system.priority_turns->push_back(second->id);
         }
-        return plain(orders, npc, mode, pass, flag, countered, a);
+        moves.push_back(may_move);
+        return plain(orders, npc, mode, pass, flag, may_move, countered, a);
     };
     system.priority_turns = std::make_unique<std::deque<int32_t>>(std::deque<int32_t>{first->id});
     battle_turn_step(*player, nullptr, false, false);
@@ -350,7 +353,80 @@ TEST_F(TurnStepTest, PriorityTurnsQueuedDuringTheDrainRunBeforeTheCandidates) {
     EXPECT_EQ(turns[0], std::make_tuple(first->id, 1, 0));
     EXPECT_EQ(turns[1], std::make_tuple(second->id, 1, 0));
     EXPECT_EQ(std::get<0>(turns[2]), valet->id);
+    // The woken answer where they stand; the schedule's turns may move.
+    EXPECT_EQ(std::vector<bool>(moves.begin(), moves.begin() + 3), (std::vector<bool>{false, false, true}));
     EXPECT_FALSE(system.priority_turns);
+}
+
+// Right after the command the first queued enemy use runs, and the companions are
+// told an enemy reacted until one of them has thought. A queued use that no longer
+// aims anywhere is dropped and changes nothing.
+TEST_F(TurnStepTest, AnEnemysQueuedUseIsTheCompanionsNewsUntilOneOfThemThinks) {
+    constexpr int32_t kJab = 0x10000099;
+    Table("btSkill", 88, {data_testing::RecordBytes(88).i32(0, kJab)});
+    // The tables are written anew, and the units with them.
+    system.units.clear();
+    WriteUnits();
+    player = Player();
+    valet = Valet();
+    enemy = Enemy();
+    auto second = Valet({7, 5});
+    turn_services().skill_allowed_by_passives = [](battle::unit::unit_t&, const info::skillinf_t&) {
+        return true;
+    };
+    bool aims = false;
+    turn_services().skill_reaches_unit = [&](battle::unit::unit_t&, const info::skillinf_t&,
+                                             battle::unit::unit_t&, int32_t) { return aims; };
+    std::vector<std::pair<int32_t, bool>> told;  // id, an enemy reacted
+    turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t, int32_t,
+                                       bool, bool, bool countered, battle::act::action_t*) {
+        told.emplace_back(npc.id, countered);
+        npc.get_ai()->set_turn_done(1);
+        orders.push_back(std::make_shared<act::log_t>());
+        return npc_turn_result_t{1, false};
+    };
+    const auto command = [&](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) {
+        auto request = std::make_unique<battle::counter_request_t>();
+        request->actor = enemy;
+        request->target = player;
+        request->skill = find_skillinf_by_value(kJab);
+        system.counter_queue.push_back(std::move(request));
+        return true;
+    };
+    for (const bool reaching : {false, true}) {
+        SCOPED_TRACE(reaching);
+        aims = reaching;
+        told.clear();
+        for (const auto& [id, u] : system.units) u->get_ai()->reset();
+        system.valet_turn_start_due = system.enemy_turn_start_due = 1;
+        enemy->get_ai()->acted_this_turn = 1;  // its use is queued
+        battle_turn_step(*player, command, false, false);
+        EXPECT_TRUE(system.counter_queue.empty());
+        EXPECT_EQ(enemy->get_ai()->acted_this_turn, reaching ? 0 : 1);
+        EXPECT_EQ(told, (std::vector<std::pair<int32_t, bool>>{
+                            {valet->id, reaching}, {second->id, false}, {enemy->id, false}}));
+    }
+}
+
+// A pending summon served before an NPC thinks brings in the unit the later orders
+// of the turn are addressed to.
+TEST_F(TurnStepTest, TheUnitAPendingSummonBringsInBecomesTheLastActor) {
+    const auto summoned = battle::unit::create_valet(system, UnitInfo(600), {9, 9}, 4);
+    turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t, int32_t,
+                                       bool, bool, bool, battle::act::action_t*) {
+        npc.get_ai()->set_turn_done(1);
+        orders.push_back(std::make_shared<act::log_t>());
+        npc_turn_result_t r{1, false};
+        if (&npc == valet.get()) r.summoned = summoned;
+        return r;
+    };
+    int32_t subject = 0;
+    turn_services().enemy_turn_start = [&](act::order_list_t&, battle::unit::unit_t&,
+                                           battle::unit::unit_t* by) {
+        subject = by != nullptr ? by->id : 0;
+    };
+    battle_turn_step(*player, nullptr, false, false);
+    EXPECT_EQ(subject, summoned->id);
 }
 
 TEST_F(TurnStepTest, ACounterTriesTheNearFacingsFirstAndNeverTheOpposite) {
@@ -498,7 +574,7 @@ TEST_F(TurnStepEndTest, MovesGoIntoTheCommandsActionAndNoMoveReportsNothing) {
 TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     // The enemy moved units without refreshing the player's sight, then acted.
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
-                                          int32_t, bool, bool, battle::act::action_t*) {
+                                          int32_t, bool, bool, bool, battle::act::action_t*) {
         calls.push_back("turn " + std::to_string(npc.id));
         npc.get_ai()->set_turn_done(1);
         orders.push_back(std::make_shared<act::log_t>());
@@ -511,7 +587,7 @@ TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     // A passing NPC leaves the refresh to the end of the step.
     calls.clear();
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
-                                          int32_t, bool, bool, battle::act::action_t*) {
+                                          int32_t, bool, bool, bool, battle::act::action_t*) {
         calls.push_back("turn");
         npc.get_ai()->set_turn_done(1);
         orders.push_back(std::make_shared<act::log_t>());

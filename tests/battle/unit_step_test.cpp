@@ -252,7 +252,7 @@ TEST_F(UnitStepTest, AiShuffleDrawsAsDefined) {
         ASSERT_LT(x / k, 0xFFFFFFFFu / k);  // no redraw with this seed
         std::swap(expected[i], expected[x % k]);
     }
-    battle::logic::ai_shuffle(items, engine);
+    Xorshift::shuffle_targets(items.begin(), items.end(), engine);
     EXPECT_EQ(items, expected);
     EXPECT_EQ(engine.x, copy.x);
 }

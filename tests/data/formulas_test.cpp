@@ -283,6 +283,43 @@ TEST(WeightedPicks, WalkTheListWithTheTotal) {
     EXPECT_EQ(engine.x, copy.x);
 }
 
+// An engine that hands out fixed 32-bit words: u = (o1 + o2 * 2^32) / 2^64, so
+// {0, high} gives u = high / 2^32.
+struct ScriptedEngine {
+    using result_type = uint32_t;
+    static constexpr int bits = 32;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return 0xFFFFFFFFu; }
+    std::vector<uint32_t> words;
+    size_t next = 0;
+    result_type operator()() { return words.at(next++); }
+};
+
+TEST(WeightedPicks, TheDrawFallsOnTheFirstWeightItDoesNotPass) {
+    const weighted_list_t list = {{1.0, 10}, {1.0, 20}};
+    struct Case {
+        uint32_t high;
+        double total;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0x80000000u, 2.0, 10},  // d = 1 exactly: the first (d is not above its weight)
+        {0xC0000000u, 2.0, 20},
+        {0x00000000u, 2.0, 10},
+        {0xFFFFFFFFu, 5.0, 20},  // a total above the sum falls through to the last
+    };
+    for (const Case& c : cases) {
+        ScriptedEngine e{{0, c.high}};
+        EXPECT_EQ(pick_weighted_with_total(e, list, c.total), c.expected) << c.high;
+        EXPECT_EQ(e.next, 2u);
+    }
+    ScriptedEngine half{{0, 0x80000000u}}, three_quarters{{0, 0xC0000000u}};
+    EXPECT_EQ(pick_weighted_entry(half, list), 10);
+    EXPECT_EQ(pick_weighted_entry(three_quarters, list), 20);
+    ScriptedEngine none;  // an empty list draws nothing
+    EXPECT_EQ(pick_weighted_entry(none, weighted_list_t{}), 0);
+}
+
 TEST_F(FormulasTest, ConfigurationPairsArePickedByWeight) {
     Xorshift::xorshift_t<64> engine(4242);
     const uint64_t state = engine.x;

@@ -24,6 +24,7 @@
 #include "platform/os/sync.h"
 #include "platform/os/text.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/held_to_permissions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
@@ -266,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(Writers, WriteFileSafelyFailureTest,
                                            FailingWriterCase{"None", FileWriter()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A safe write that fails tells its caller the system's reason (the errno of the
-// step that failed), and leaves the target whole; a writer that gives up on its own
-// has no system reason.
+// A safe write that fails tells its caller the error of the step that failed, whose
+// errno is the system's reason, and leaves the target whole; a writer that gives up on
+// its own has no error.
 TEST_F(FileTest, AFailedSafeWriteGivesTheSystemsReason) {
     const auto bytes = [](_CFile& f) { return f.Write("new content", 11) ? 1 : 0; };
     const struct {
@@ -280,23 +281,31 @@ TEST_F(FileTest, AFailedSafeWriteGivesTheSystemsReason) {
     } cases[] = {
         {"a file larger than the system allows", "documents/save/slot.dat", bytes, true, EFBIG},
         {"a file in place of the folder", "documents/plain/slot.dat", bytes, false, ENOTDIR},
+        {"a read-only folder", "documents/locked/slot.dat", bytes, false, EACCES},
         {"a writer that gives up", "documents/save/slot.dat", [](_CFile&) { return 0; }, false, 0},
     };
     sandbox.WriteFile("documents/save/slot.dat", "precious");
     sandbox.WriteFile("documents/plain", "a file, not a folder");
+    sandbox.WriteFile("documents/locked/slot.dat", "precious");
+    const std::string locked = sandbox.root() + "documents/locked";
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int reason = -1;
-        {
+        uint32_t error = 1;
+        testing_support::RunHeldToPermissions([&] {
             std::optional<testing_support::FileSizeLimit> limit;
             if (c.limited) limit.emplace(4);
-            EXPECT_EQ(WriteFileSafely(Path(c.target).c_str(), c.writer, true, &reason), 0);
-        }
-        EXPECT_EQ(reason, c.reason);
+            EXPECT_EQ(WriteFileSafely(Path(c.target).c_str(), c.writer, true, &error), 0);
+        });
+        EXPECT_EQ(error, os::ErrorFromErrno(c.reason));
+        EXPECT_EQ(os::ErrnoFromError(error), c.reason);
     }
+    ::chmod(locked.c_str(), 0755);
     EXPECT_EQ(sandbox.ReadFile("documents/save/slot.dat"), "precious");
     EXPECT_EQ(sandbox.List("documents/save"), std::vector<std::string>{"slot.dat"});
     EXPECT_EQ(sandbox.ReadFile("documents/plain"), "a file, not a folder");
+    EXPECT_EQ(sandbox.ReadFile("documents/locked/slot.dat"), "precious");
+    EXPECT_EQ(sandbox.List("documents/locked"), std::vector<std::string>{"slot.dat"});
     EXPECT_EQ(os::ErrnoText(EFBIG), "File too large");
 }
 

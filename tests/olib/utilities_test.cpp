@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "olib/checksum.h"
@@ -94,6 +95,20 @@ TEST(WrapToPeriodTest, WrapsIntoThePeriod) {
     EXPECT_TRUE(std::isnan(quenlow::period_wrap_t{360}.wrap_to_period(NAN)));
     EXPECT_TRUE(std::isnan(quenlow::period_wrap_t{NAN}.wrap_to_period(1)));
     EXPECT_TRUE(std::isnan(quenlow::period_wrap_t{INFINITY}.wrap_to_period(1)));
+}
+
+TEST(WrapIntoRangeTest, KeepsIndexesInTheCyclicRange) {
+    const std::tuple<int32_t, int32_t, int32_t, int32_t> wraps[] = {
+        {-1, 0, 8, 7},
+        {8, 0, 8, 0},
+        {17, 0, 8, 1},
+        {-9, 0, 8, 7},
+        {5, 3, 3, 3},                                  // an empty range gives low
+        {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},  // no overflow in 64 bits
+        {INT32_MIN, -1, INT32_MAX, 0},
+    };
+    for (const auto& [v, lo, hi, expected] : wraps)
+        EXPECT_EQ(quenlow::wrap_into_range(v, lo, hi), expected) << v;
 }
 
 TEST(TextFixesTest, TrimsWhiteSpace) {

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <thread>
 #include <vector>
@@ -33,6 +34,55 @@ protected:
 
     xorshift128_state_t saved_{};
 };
+
+TEST_F(Xorshift128Test, RandomBetweenTakesEitherOrderAndTheWholeRange) {
+    std::set<int32_t> seen;
+    for (int i = 0; i < 200; ++i) {
+        const int32_t r = random_between(5, 3);
+        EXPECT_GE(r, 3);
+        EXPECT_LE(r, 5);
+        seen.insert(r);
+        EXPECT_GE(random_between(INT32_MAX, INT32_MIN + 1), INT32_MIN + 1);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    const xorshift128_state_t before = xorshift128_state();
+    EXPECT_EQ(random_between(7, 7), 7);  // no draw
+    EXPECT_EQ(xorshift128_state().w, before.w);
+    SetNextDraw(0x80000000u);
+    const uint32_t draw = 0x80000000u ^ (0x80000000u >> 19);
+    // The whole range: one full draw added to the low end.
+    EXPECT_EQ(random_between(INT32_MAX, INT32_MIN), static_cast<int32_t>(0x80000000u + draw));
+}
+
+TEST(XorshiftDraws, SixtyFourBitRangesAndTheShuffle) {
+    Xorshift::xorshift_t<64> engine{88172645463325252ull};
+    for (int i = 0; i < 100; ++i) {
+        const uint64_t v = Xorshift::uniform_int64(engine, 3, 9);
+        EXPECT_GE(v, 3u);
+        EXPECT_LE(v, 9u);
+    }
+    const auto before = engine;
+    EXPECT_EQ(Xorshift::uniform_int64(engine, 9, 9), 9u);
+    EXPECT_EQ(engine, before);
+    auto two = engine;
+    two();
+    two();
+    Xorshift::uniform_int64(engine, 0, std::numeric_limits<uint64_t>::max());  // two outputs
+    EXPECT_EQ(engine, two);
+
+    std::vector<int> a{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<int> b = a;
+    xorshift_t<32> e1{2463534242u}, e2{2463534242u};
+    Xorshift::shuffle_targets(a.begin(), a.end(), e1);
+    // The same walk by hand: i from 1 up, j in [0, i] by rejection, swapped.
+    for (uint32_t i = 1; i < b.size(); ++i) std::swap(b[i], b[Xorshift::uniform_int<uint32_t>(e2, 0, i)]);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(e1, e2);
+    EXPECT_NE(a, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    std::vector<int> empty;
+    Xorshift::shuffle_targets(empty.begin(), empty.end(), e1);
+    EXPECT_EQ(e1, e2);
+}
 
 TEST_F(Xorshift128Test, SeededBeforeMain) {
     EXPECT_TRUE(saved_.x != 0 || saved_.y != 0 || saved_.z != 0 || saved_.w != 0);

@@ -224,8 +224,8 @@ TEST_F(FilesTest, ReadWriteSeekAndSize) {
     EXPECT_EQ(sandbox_.ReadFile("program/data.bin"), "hello world");
 }
 
-// Each failure tells its own reason: the system's errno with it, none for a failure of
-// the call's own, never the reason of an earlier failure.
+// Each failure tells its own reason: its code and the errno derived from it, never the
+// reason of an earlier failure.
 TEST_F(FilesTest, EachFailureTellsItsOwnSystemReason) {
     sandbox_.WriteFile("program/w.dat", "");
     File f;
@@ -234,16 +234,65 @@ TEST_F(FilesTest, EachFailureTellsItsOwnSystemReason) {
         testing_support::FileSizeLimit limit(4);
         EXPECT_FALSE(f.Write("too long", 8, nullptr));
     }
+    EXPECT_EQ(f.LastError(), kErrorFileTooLarge);
     EXPECT_EQ(f.LastSystemError(), EFBIG);
-    EXPECT_EQ(f.LastError(), ErrorFromErrno(EFBIG));
     char byte = 0;
     EXPECT_FALSE(f.Read(&byte, 1, nullptr));  // opened for writing only
+    EXPECT_EQ(f.LastError(), kErrorInvalidHandle);
     EXPECT_EQ(f.LastSystemError(), EBADF);
     EXPECT_FALSE(f.Seek(0, 7));
     EXPECT_EQ(f.LastError(), kErrorInvalidParameter);
-    EXPECT_EQ(f.LastSystemError(), 0);
+    EXPECT_EQ(f.LastSystemError(), EINVAL);
     EXPECT_TRUE(f.Seek(0, 0));
     EXPECT_EQ(f.LastError(), kErrorSuccess);
+    EXPECT_EQ(f.LastSystemError(), 0);
+}
+
+// The one code kept and the errno derived from it: each errno the files meet comes back
+// from its code, except where Windows has one code for several; the layer's own
+// failures have no errno.
+TEST(FileErrors, EachCodeGivesBackTheErrnoItWasMadeFrom) {
+    const struct {
+        int err;
+        uint32_t code;
+        int derived;
+    } cases[] = {
+        {0, kErrorSuccess, 0},
+        {ENOENT, kErrorFileNotFound, ENOENT},
+        {ENOTDIR, kErrorDirectory, ENOTDIR},
+        {ELOOP, kErrorPathNotFound, ENOENT},
+        {EACCES, kErrorAccessDenied, EACCES},
+        {EPERM, kErrorAccessDenied, EACCES},
+        {EISDIR, kErrorAccessDenied, EACCES},
+        {EROFS, kErrorWriteProtect, EROFS},
+        {EBADF, kErrorInvalidHandle, EBADF},
+        {ENOMEM, kErrorNotEnoughMemory, ENOMEM},
+        {EMFILE, kErrorTooManyOpenFiles, EMFILE},
+        {ENFILE, kErrorTooManyOpenFiles, EMFILE},
+        {EBUSY, kErrorSharingViolation, EBUSY},
+        {ETXTBSY, kErrorSharingViolation, EBUSY},
+        {EEXIST, kErrorFileExists, EEXIST},
+        {EINVAL, kErrorInvalidParameter, EINVAL},
+        {ENOSPC, kErrorDiskFull, ENOSPC},
+        {EDQUOT, kErrorDiskQuotaExceeded, EDQUOT},
+        {EFBIG, kErrorFileTooLarge, EFBIG},
+        {EXDEV, kErrorNotSameDevice, EXDEV},
+        {ENOTEMPTY, kErrorDirNotEmpty, ENOTEMPTY},
+        {ENAMETOOLONG, kErrorFilenameExcedRange, ENAMETOOLONG},
+        {EIO, kErrorGenFailure, EIO},
+        {ENXIO, kErrorGenFailure, EIO},  // no code of its own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(ErrorFromErrno(c.err), c.code);
+        EXPECT_EQ(ErrnoFromError(c.code), c.derived);
+    }
+    // The layer's own codes.
+    EXPECT_EQ(ErrnoFromError(kErrorPathNotFound), ENOENT);  // a missing folder on the way
+    EXPECT_EQ(ErrnoFromError(kErrorAlreadyExists), EEXIST);
+    EXPECT_EQ(ErrnoFromError(kErrorHandleEof), 0);
+    EXPECT_EQ(ErrnoFromError(kErrorWriteFault), 0);
+    EXPECT_EQ(ErrnoFromError(kErrorReadFault), 0);
 }
 
 TEST_F(FilesTest, CreateFoldersMakesEveryParent) {
@@ -273,26 +322,27 @@ TEST_F(FilesTest, CreateTempFileInMakesNewFiles) {
         EXPECT_EQ(sandbox_.ReadFile("temp/" + name), "");
     }
     EXPECT_EQ(sandbox_.List("temp").size(), 40u);
-    EXPECT_EQ(CreateTempFileIn(sandbox_.temp() + "missing", "sav"), "");
+    uint32_t error = 0;
+    EXPECT_EQ(CreateTempFileIn(sandbox_.temp() + "missing", "sav", &error), "");
+    EXPECT_EQ(error, kErrorFileNotFound);
 }
 
 TEST_F(FilesTest, MoveFileReplacingReplacesTheTarget) {
     sandbox_.WriteFile("program/new.dat", "new");
     sandbox_.WriteFile("program/Save.dat", "old");
-    int error = 1;
+    uint32_t error = 1;
     ASSERT_TRUE(MoveFileReplacing(Root() + "program/new.dat", Root() + "program\\SAVE.DAT", true, &error));
-    EXPECT_EQ(error, 0);
+    EXPECT_EQ(error, kErrorSuccess);
     EXPECT_EQ(sandbox_.List("program"), std::vector<std::string>{"Save.dat"});
     EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
 
     EXPECT_FALSE(MoveFileReplacing(Root() + "program/gone.dat", Root() + "program/Save.dat", false, &error));
-    EXPECT_EQ(error, ENOENT);
-    EXPECT_EQ(ErrorFromErrno(error), kErrorFileNotFound);
+    EXPECT_EQ(error, kErrorFileNotFound);
     EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
     // A folder in the target's place is refused as Windows refuses it.
     sandbox_.WriteFile("program/folder/inside", "");
     EXPECT_FALSE(MoveFileReplacing(Root() + "program/Save.dat", Root() + "program/folder", false, &error));
-    EXPECT_EQ(ErrorFromErrno(error), kErrorAccessDenied);
+    EXPECT_EQ(error, kErrorAccessDenied);
     EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
 }
 

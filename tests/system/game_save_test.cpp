@@ -3,6 +3,7 @@
 #include "system/game_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "system/interrupt_save.h"
 #include "system/save_slot_table.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/held_to_permissions.h"
 #include "tests/support/log_capture.h"
 #include "tests/system/save_fixture.h"
 
@@ -178,9 +180,9 @@ TEST_F(GameSaveTest, APresentManualSlotIsOnlyOverwrittenWhenForcedOrConfirmed) {
     EXPECT_EQ(sys::LoadGameData(40311, false), 4);
 }
 
-// A save the system refuses (a full disk; a file where the save folder should be)
-// logs, after its own line, the file it left as it was and the system's reason; the
-// player sees the warning, and every other file stays whole.
+// A save the system refuses (a file too large; a file where the save folder should be;
+// a read-only save folder) logs, after its own line, the file it left as it was and the
+// system's reason; the player sees the warning, and every other file stays whole.
 TEST_F(GameSaveTest, AFailedSaveLogsTheFileAndTheSystemsReasonAndLeavesEveryFileWhole) {
     const std::string folder = sandbox.root() + save_fixture::kSaveFolder;
     const std::string in_place = folder.substr(0, folder.size() - 1);  // the folder's own path
@@ -197,6 +199,7 @@ TEST_F(GameSaveTest, AFailedSaveLogsTheFileAndTheSystemsReasonAndLeavesEveryFile
              sandbox.WriteFile(in_place.substr(sandbox.root().size()), "not a folder");
          },
          false, "Not a directory"},
+        {"a read-only folder", [&] { ::chmod(in_place.c_str(), 0555); }, false, "Permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,11 +220,12 @@ TEST_F(GameSaveTest, AFailedSaveLogsTheFileAndTheSystemsReasonAndLeavesEveryFile
         const auto before = files();
         boxes.clear();
         testing_support::LogCapture log;
-        {
+        testing_support::RunHeldToPermissions([&] {
             std::optional<testing_support::FileSizeLimit> limit;
             if (c.limited) limit.emplace(4);
             EXPECT_EQ(sys::SaveGameData(40403, true, true), sys::kSaveUnwritable);
-        }
+        });
+        ::chmod(in_place.c_str(), 0755);
         EXPECT_TRUE(log.contains("saveload:SaveGameData: error. Normal game data save error.")) << log.text();
         EXPECT_TRUE(log.contains("saveload:SaveGameData: error. \"" + folder + "save004.dat\": " + c.reason))
             << log.text();

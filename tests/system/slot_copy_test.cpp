@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/d3d/image.h"
+#include "platform/os/text.h"
 #include "system/save_thumbnails.h"
 #include "tests/system/save_fixture.h"
 
@@ -124,6 +125,31 @@ TEST_F(SlotCopyTest, DeletingRemovesAManualSlotsFiles) {
     EXPECT_TRUE(sys::SlotRecord(104)->present);
     EXPECT_EQ(sys::DeleteFileRetry(L""), 3);
     EXPECT_EQ(sys::DeleteFileRetry(sys::SlotFilePath(4, L".dat")), 0);  // absent
+}
+
+// A source that is not there, however the system says so, makes the destination
+// missing too; a source that cannot be read leaves the destination as it was.
+TEST_F(SlotCopyTest, ACopyFromAMissingSourceRemovesTheDestination) {
+    WriteSaveFile("plain", "a file, not a folder");
+    WriteSaveFile("folder/inside", "");
+    const struct {
+        const char* source;
+        bool copied;
+        const char* left;
+    } cases[] = {
+        {"gone.dat", true, nullptr},        // no such file
+        {"gone/save.dat", true, nullptr},   // no such folder
+        {"plain/save.dat", true, nullptr},  // a file where the folder should be
+        {"folder", false, "old"},           // a folder: refused
+    };
+    const std::wstring destination = sys::SlotFilePath(4, L".dat");  // save005.dat
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        WriteSaveFile("save005.dat", "old");
+        const std::string source = sandbox.root() + save_fixture::kSaveFolder + c.source;
+        EXPECT_EQ(sys::CopyFileRetry(destination, platform::os::WideFromUtf8(source)), c.copied);
+        EXPECT_EQ(SaveExists("save005.dat") ? SaveFile("save005.dat") : "<none>", c.left ? c.left : "<none>");
+    }
 }
 
 TEST_F(SlotCopyTest, StartUpRemovesTheWorkFilesOfACutShortCopy) {

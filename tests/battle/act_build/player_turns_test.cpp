@@ -8,6 +8,7 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/logic_serial.h"
 #include "battle/base/turn_records.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/screen_services.h"
@@ -172,7 +173,7 @@ TEST_F(PlayerTurnsTest, TheScreensTurnsRaiseTheSerialAndSetTheCommandRecord) {
     Enemy();
     std::vector<int32_t> seen;
     battle::logic::turn_services().act_in_stage = [&](act::order_list_t&, battle::unit::unit_t&, int32_t,
-                                                      int32_t, bool, bool, battle::act::action_t*) {
+                                                      int32_t, bool, bool, bool, battle::act::action_t*) {
         seen.push_back(player->get_pc()->last_command_skill);
         return battle::logic::npc_turn_result_t{};
     };
@@ -220,7 +221,7 @@ TEST_F(PlayerTurnsTest, RemovedObjectsLoseTheirActorsAndTheRevisionMovesOnlyThen
 
     index.revision = -1;  // the stamp skips 0 when it wraps
     act::order_list_t orders;
-    ab::add_del_unit_actor_orders(system, orders);
+    battle::logic::add_del_unit_actor_orders(system, orders);
     ASSERT_EQ(orders.size(), 2u);
     const std::vector<int32_t> targets{dynamic_cast<act::del_unit_actor_t&>(*orders[0]).target,
                                        dynamic_cast<act::del_unit_actor_t&>(*orders[1]).target};
@@ -231,7 +232,7 @@ TEST_F(PlayerTurnsTest, RemovedObjectsLoseTheirActorsAndTheRevisionMovesOnlyThen
     EXPECT_EQ(index.revision, 1);
 
     orders.clear();
-    ab::add_del_unit_actor_orders(system, orders);
+    battle::logic::add_del_unit_actor_orders(system, orders);
     EXPECT_TRUE(orders.empty());
     EXPECT_EQ(index.revision, 1);
 }
@@ -253,5 +254,5 @@ TEST_F(PlayerTurnsTest, DefeatAllTakesTheOrdinaryEnemiesBeforeTheRankOnesInIdOrd
     EXPECT_EQ(system.units.count(valet->id), 1u);
 }
 
-}  // namespace
+}  // namespace player_turns_test
 }  // namespace quenlow::battle_testing

@@ -58,7 +58,7 @@ protected:
         namespace logic = battle::logic;
         logic::turn_services().act_in_stage = [slow, fast, on_turn, acts = 0](
                                                   battle::act::order_list_t& orders, unit_t& u, int32_t,
-                                                  int32_t, bool, bool, battle::act::action_t*) mutable {
+                                                  int32_t, bool, bool, bool, battle::act::action_t*) mutable {
             on_turn(u);
             if (++acts == 2) {  // after a read has taken the turn start's marks
                 const auto shared = std::make_shared<battle::logic::ai_t>();
@@ -158,22 +158,11 @@ TEST_F(TurnOrderTest, EnemiesGoBySideThenPriorityThenFacingThenDistance) {
     }
 }
 
-TEST_F(TurnOrderTest, EqualDistancesGoByTheNearestCompanionAndGoneUnitsLast) {
+TEST_F(TurnOrderTest, EqualDistancesGoByTheNearestCompanion) {
     auto a = At({5, 10}, 0);
     auto b = At({10, 5}, 0);
     Member({12, 5}, false, 0);
     EXPECT_EQ(Sorted({a, b}, true), (std::vector<int32_t>{b->id, a->id}));
-
-    ab::turn_comparator_t order(system, *player, -1);
-    std::weak_ptr<unit_t> gone;
-    {
-        auto temporary = At({18, 18}, 0);
-        gone = temporary;
-        system.units.erase(temporary->id);
-    }
-    EXPECT_TRUE(order.enemy_turn_less(a, gone));
-    EXPECT_FALSE(order.enemy_turn_less(gone, a));
-    EXPECT_FALSE(order.valet_turn_less(gone, gone));
 }
 
 TEST_F(TurnOrderTest, CompanionsOnASharedCellGoFirstThenByPartyOrder) {
@@ -411,7 +400,7 @@ TEST_F(TurnOrderTest, EveryRunWalksTheKeptOrderAsAFreshListingWhateverTheTurnsWr
     std::string last_write;
     namespace logic = battle::logic;
     logic::turn_services().act_in_stage = [&](battle::act::order_list_t& orders, unit_t&, int32_t, int32_t,
-                                              bool, bool, battle::act::action_t*) {
+                                              bool, bool, bool, battle::act::action_t*) {
         // The write falls on any enemy, the acting one or another; often on one of a
         // few, so that writes meet (a slow enemy gains an extra action, then its
         // slowness ends; an enemy next to another turns).
@@ -453,7 +442,7 @@ TEST_F(TurnOrderTest, ALaterWriteThroughASetterReordersTheTurn) {
     namespace logic = battle::logic;
     std::vector<int32_t> acted;
     logic::turn_services().act_in_stage = [&](battle::act::order_list_t& orders, unit_t& u, int32_t, int32_t,
-                                              bool, bool, battle::act::action_t*) {
+                                              bool, bool, bool, battle::act::action_t*) {
         acted.push_back(u.id);
         if (acted.size() == 1) {
             b->set_ai(std::make_shared<logic::ai_t>());  // no longer left out
