@@ -29,7 +29,7 @@ inline bool read_field(const uint8_t* tag, const uint8_t* end, uint64_t& value, 
     if (width > 4) return false;
     size = tagged_field_size(width);
     if (size > static_cast<size_t>(end - tag) - 1) return false;
-    value = tagged_detail::load_field(tag + 1, size);
+    value = tagged_detail::load_field_in(tag + 1, size, end);
     return true;
 }
 

@@ -17,6 +17,7 @@
 // width like an integer payload, so -1.0 reads as 0xFFFFFFFF through the 32-bit reader.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -115,12 +116,45 @@ inline uint64_t load_field(const uint8_t* p, size_t size) noexcept {
     }
 }
 
+// The field of `size` bytes (0, 1, 2, 4 or 8) at `p`, read as one word and masked:
+// eight bytes from `p` must lie inside the image (little-endian machines only). The
+// field's size varies from value to value, and a branch on it is mispredicted as often.
+QUENLOW_TAGGED_QUICK uint64_t load_field_word(const uint8_t* p, size_t size) noexcept {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word & (size >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1);
+}
+// load_field of a field that starts at `p` in an image ending at `end` (the field
+// itself lies inside it): one load where eight bytes remain.
+QUENLOW_TAGGED_QUICK uint64_t load_field_in(const uint8_t* p, size_t size, const uint8_t* end) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (static_cast<size_t>(end - p) >= 8) return load_field_word(p, size);
+    }
+    return load_field(p, size);
+}
+
+// A field of `size` bytes (0 to 8) sign-extended from its width.
+QUENLOW_TAGGED_QUICK int64_t sign_extend_field(uint64_t field, size_t size) noexcept {
+    // Sizes 0 and 8 shift by nothing: 0 is already 0, 8 already full.
+    const unsigned shift = (64 - static_cast<unsigned>(size) * 8) & 63;
+    return static_cast<int64_t>(field << shift) >> shift;
+}
+
 // The common case, answered inline: a scalar whose tag lies in the image, of width
 // class 0 to 4, with its payload field inside the image. Gives the tag byte and the
 // field, little-endian and zero-extended, with the field's size.
 QUENLOW_TAGGED_QUICK bool quick_field(const tagged_node_t& node, uint8_t& tag, uint64_t& field,
                                       size_t& size) noexcept {
     const uint8_t* t = node.tag();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (node.is_whole()) {
+            // What the checks below would find, the parser found already.
+            tag = *t;
+            size = tagged_field_size(tagged_width_of(tag));
+            field = load_field_word(t + 1, size);
+            return true;
+        }
+    }
     if (t == nullptr) return false;
     const uint8_t* end = node.end();
     if (t >= end) return false;
@@ -129,7 +163,7 @@ QUENLOW_TAGGED_QUICK bool quick_field(const tagged_node_t& node, uint8_t& tag, u
     if (width > 4) return false;
     size = tagged_field_size(width);
     if (size > static_cast<size_t>(end - t) - 1) return false;
-    field = load_field(t + 1, size);
+    field = load_field_in(t + 1, size, end);
     return true;
 }
 }  // namespace tagged_detail
@@ -139,11 +173,7 @@ QUENLOW_TAGGED_QUICK tagged_result_t<int64_t> tagged_get_int64(const tagged_node
     uint64_t field;
     size_t size;
     if (tagged_detail::quick_field(node, tag, field, size)) {
-        if (tagged_type_of(tag) == kTaggedInt) {
-            if (size == 0 || size >= 8) return {static_cast<int64_t>(field), true};
-            const unsigned shift = 64 - static_cast<unsigned>(size) * 8;
-            return {static_cast<int64_t>(field << shift) >> shift, true};
-        }
+        if (tagged_type_of(tag) == kTaggedInt) return {tagged_detail::sign_extend_field(field, size), true};
         if (tagged_type_of(tag) == kTaggedUint) return {static_cast<int64_t>(field), true};
     }
     return tagged_detail::get_int64(node);
@@ -180,7 +210,7 @@ QUENLOW_TAGGED_QUICK tagged_result_t<double> tagged_get_double(const tagged_node
 
 QUENLOW_TAGGED_QUICK tagged_result_t<bool> tagged_to_bool(const tagged_node_t& node) {
     const uint8_t* t = node.tag();
-    if (t != nullptr && t < node.end()) {
+    if (node.is_whole() || (t != nullptr && t < node.end())) {
         if ((*t & 0x7F) == kTaggedTrue) return {true, true};
         if ((*t & 0x7F) == kTaggedFalse) return {false, true};
     }
@@ -201,7 +231,7 @@ QUENLOW_TAGGED_QUICK tagged_result_t<std::string_view> tagged_text_view(const ui
             const size_t size = tagged_field_size(width);
             const size_t room = static_cast<size_t>(end - tag) - 1;
             if (size <= room) {
-                const uint64_t length = tagged_detail::load_field(tag + 1, size);
+                const uint64_t length = tagged_detail::load_field_in(tag + 1, size, end);
                 if (length <= room - size)
                     return {std::string_view(reinterpret_cast<const char*>(tag + 1 + size), length), true};
             }

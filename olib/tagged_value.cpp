@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -175,6 +176,7 @@ struct document_t {
     static size_t header_size() noexcept { return (sizeof(document_t) + 15) & ~size_t{15}; }
 
     static document_t* create(size_t first_chunk, const uint8_t* end, tagged_pool_ptr pool) {
+        static_assert(alignof(document_t) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         first_chunk = (first_chunk + kAlign - 1) & ~(kAlign - 1);
         void* block = ::operator new(header_size() + first_chunk);
         document_t* doc = new (block) document_t();
@@ -233,13 +235,18 @@ struct document_t {
         if (like.end == main.end && like.pool == main.pool) return &main;
         for (extra_source_t* s = sources; s != nullptr; s = s->next)
             if (like.end == s->source.end && like.pool == s->source.pool) return &s->source;
-        auto* extra = new (allocate(sizeof(extra_source_t)))
+        // Sources keep their low address bits free for the nodes' flags.
+        constexpr uintptr_t align = alignof(extra_source_t);
+        const auto room = reinterpret_cast<uintptr_t>(allocate(sizeof(extra_source_t) + align - kAlign));
+        auto* extra = new (reinterpret_cast<void*>((room + align - 1) & ~(align - 1)))
             extra_source_t{source_t{like.end, like.pool, this}, sources};
         sources = extra;
         return &extra->source;
     }
 
     uintptr_t bits_of(const source_t* source, tagged_node_t::kind_t kind) const noexcept {
+        // The flags share the word with the source's address.
+        assert((reinterpret_cast<uintptr_t>(source) & ~tagged_node_t::kSourceMask) == 0);
         return reinterpret_cast<uintptr_t>(source) | static_cast<uintptr_t>(kind);
     }
 
@@ -280,7 +287,9 @@ struct document_t {
             case tagged_node_t::kind_t::empty:
                 return {nullptr, bits_of(&main, tagged_node_t::kind_t::empty)};
             case tagged_node_t::kind_t::scalar:
-                return {node.ref_, bits_of(source_for(*node.source()), tagged_node_t::kind_t::scalar)};
+                // Same tag, same image end: a whole scalar stays whole.
+                return {node.ref_, bits_of(source_for(*node.source()), tagged_node_t::kind_t::scalar) |
+                                       (node.bits_ & tagged_node_t::kWhole)};
             case tagged_node_t::kind_t::array: {
                 const tagged_array_t& from = *node.array();
                 tagged_array_t* body = new_array(from.size());
@@ -903,9 +912,10 @@ const char* tagged_parser_t::run(tagged_node_t& out, const uint8_t*& p) {
 
         const tag_info_t info = info_of(tag);
         if (info.cls == kClassScalar) {
-            if (info.field > static_cast<size_t>(end_ - p) - 1) return "a value runs past the end";
+            const size_t remaining = static_cast<size_t>(end_ - p) - 1;
+            if (info.field > remaining) return "a value runs past the end";
             slot->ref = p;
-            slot->bits = scalar_bits;
+            slot->bits = scalar_bits | (remaining >= 8 ? tagged_node_t::kWhole : 0);
             p += 1 + info.field;
             continue;
         }
@@ -923,7 +933,7 @@ const char* tagged_parser_t::run(tagged_node_t& out, const uint8_t*& p) {
         const size_t length = load_length(p + 1, info.field);
         if (length > remaining - info.field) return "a value runs past the end";
         slot->ref = p;
-        slot->bits = scalar_bits;
+        slot->bits = scalar_bits | (remaining >= 8 ? tagged_node_t::kWhole : 0);
         p += 1 + info.field + length;
     }
 }

@@ -113,7 +113,7 @@ struct document_t;
 
 // What the scalar views of one byte image share: the image's end and the string
 // pool. Every node carries a pointer to its source instead of its own copies.
-struct source_t {
+struct alignas(16) source_t {
     const uint8_t* end = nullptr;
     tagged_pool_ptr pool;
     document_t* doc = nullptr;  // the tree storage this source belongs to
@@ -164,6 +164,11 @@ public:
     // The type of a scalar's tag (kTaggedUntyped for a tag at or after the end and
     // for containers and the empty node).
     unsigned scalar_type() const noexcept;
+    // A scalar the parser found whole: its width class is one the format uses, its
+    // payload field (and a string's or binary's counted bytes) lies inside the image,
+    // and eight bytes follow the tag byte, so that its field is read in one load
+    // without looking at the image's end.
+    bool is_whole() const noexcept { return (bits_ & kWhole) != 0; }
 
     // The document's string pool; null for the empty node and documents without one.
     const tagged_pool_ptr& pool() const noexcept;
@@ -201,12 +206,14 @@ private:
     friend struct tagged_detail::document_t;
     friend class tagged_parser_t;
 
-    // Low bits of bits_: the kind, and whether this node owns its tree's storage. The
-    // rest is the address of the node's source (null only for a free empty node).
+    // Low bits of bits_: the kind, whether this node owns its tree's storage and
+    // whether it is a whole scalar. The rest is the address of the node's source
+    // (null only for a free empty node).
     static constexpr uintptr_t kKindMask = 3;
     static constexpr uintptr_t kOwner = 4;
-    static constexpr uintptr_t kSourceMask = ~uintptr_t{7};
-    static_assert(alignof(tagged_detail::source_t) >= 8);
+    static constexpr uintptr_t kWhole = 8;
+    static constexpr uintptr_t kSourceMask = ~uintptr_t{15};
+    static_assert(alignof(tagged_detail::source_t) >= 16);
 
     tagged_node_t(const void* ref, uintptr_t bits) noexcept : ref_(ref), bits_(bits) {}
     tagged_detail::source_t* source() const noexcept {
@@ -331,6 +338,7 @@ private:
 inline const tagged_pool_ptr kTaggedNoPool{};
 
 inline unsigned tagged_node_t::scalar_type() const noexcept {
+    if (is_whole()) return tagged_type_of(*static_cast<const uint8_t*>(ref_));
     if (!is_scalar()) return kTaggedUntyped;
     const uint8_t* t = static_cast<const uint8_t*>(ref_);
     const uint8_t* e = source()->end;

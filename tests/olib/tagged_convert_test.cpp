@@ -122,6 +122,63 @@ TEST(TaggedConvertTest, NumberReadersAgreeOnEveryKindOfValue) {
     }
 }
 
+// A field read where the image goes on past it takes its own bytes only, whatever
+// follows; the same value as at the very end of the image. Read by the tag-level
+// readers, the node-level readers and, for a string, its view.
+TEST(TaggedConvertTest, FieldsReadTheirOwnBytesWhereTheImageGoesOn) {
+    struct Case {
+        const char* bytes;
+        int64_t i64;
+        double d;
+        size_t text_size;  // strings only
+    };
+    const Case cases[] = {
+        {"04", 0, 0, 0},
+        {"14 80", -128, -128, 0},
+        {"15 80", 128, 128, 0},
+        {"24 FE 7F", 32766, 32766, 0},
+        {"24 00 80", -32768, -32768, 0},
+        {"25 00 80", 32768, 32768, 0},
+        {"34 FE FF FF 7F", 2147483646, 2147483646, 0},
+        {"34 00 00 00 80", INT32_MIN, INT32_MIN, 0},
+        {"35 00 00 00 80", 2147483648ll, 2147483648.0, 0},
+        {"44 00 00 00 00 00 00 00 80", INT64_MIN, -9223372036854775808.0, 0},
+        {"36 00 00 70 C0", -3, -3.75, 0},
+        {"46 00 00 00 00 00 00 0E C0", -3, -3.75, 0},
+        {"17 02 31 32", 12, 12, 2},
+        {"27 03 00 31 32 33", 123, 123, 3},
+        {"37 01 00 00 00 37", 7, 7, 1},
+    };
+    for (const Case& c : cases) {
+        for (const char* after : {"", "FF FF FF FF FF FF FF FF FF"}) {
+            SCOPED_TRACE(std::string(c.bytes) + " then " + after);
+            // [value], then what follows in the image.
+            const Bytes bytes = Hex(std::string("08 ") + c.bytes + " 80 " + after);
+            const uint8_t* tag = bytes.data() + 1;
+            const uint8_t* end = bytes.data() + bytes.size();
+            EXPECT_EQ(tagged_read_i64(tag, end).value, c.i64);
+            EXPECT_EQ(tagged_read_double(tag, end).value, c.d);
+            tagged_node_t root;
+            const uint8_t* cursor = bytes.data();
+            tagged_parse(root, cursor, end, false);
+            ASSERT_EQ(root.size(), 1u);
+            const tagged_node_t& value = *root.at(0);
+            if (c.text_size != 0) {
+                tagged_text_buffer_t buffer;
+                const auto text = tagged_text_view(value.tag(), value.end(), nullptr, buffer);
+                EXPECT_TRUE(text.ok);
+                EXPECT_EQ(text.value.size(), c.text_size);
+                continue;
+            }
+            EXPECT_EQ(tagged_get_int64(value).value, c.i64);
+            EXPECT_EQ(tagged_get_double(value).value, c.d);
+            if (c.i64 >= 0) {
+                EXPECT_EQ(tagged_get_uint64(value).value, static_cast<uint64_t>(c.i64));
+            }
+        }
+    }
+}
+
 TEST(TaggedConvertTest, ReadersRefuseANullOrOutOfRangeTag) {
     const Bytes bytes = Hex("14 05");
     EXPECT_FALSE(tagged_read_i32(nullptr, bytes.data() + 2).ok);
