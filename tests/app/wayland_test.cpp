@@ -4,6 +4,7 @@
 // it ends with a reason instead of crashing.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -16,11 +17,24 @@ using game_program_test::GameProgramTest;
 using game_program_test::kLog;
 using namespace std::chrono_literals;
 
+// Where X servers put their sockets: weston's X server listens there only when the folder
+// is there, and makes none itself (an X server of the X tests would have).
+constexpr const char* kXSocketFolder = "/tmp/.X11-unix";
+
+// Makes the folder, open to everyone as X servers keep it, when it is missing; false when
+// no folder is there afterwards.
+bool MakeXSocketFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 01777) == 0) return chmod(path.c_str(), 01777) == 0;  // the umask took bits
+    struct stat st {};
+    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // A headless weston of the test's own, on a socket and runtime folder below the sandbox.
 class Compositor {
 public:
     Compositor(const std::string& folder, bool with_x) : folder_(folder) {
         mkdir(folder_.c_str(), 0700);
+        if (with_x) MakeXSocketFolder(kXSocketFolder);
         std::vector<std::string> args = {"weston",
                                          "--backend=headless-backend.so",
                                          "--socket=wayland-test",
@@ -88,6 +102,20 @@ TEST_F(WaylandTest, WithAnXDisplayBesideTheRunGoesOnX11AndPlaysToTheFirstFloor) 
               std::string::npos)
         << log;
     EXPECT_NE(log.find("dungeon: floor Quiet Cave 1F, enemies "), std::string::npos) << log;
+}
+
+// On a machine where no X server ran yet the folder is missing; one an X server made is kept.
+TEST_F(WaylandTest, TheXSocketFolderIsMadeWhenMissingAndKeptWhenThere) {
+    const std::string folder = sandbox_.root() + "x-sockets";
+    ASSERT_TRUE(MakeXSocketFolder(folder));
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    sandbox_.WriteFile("x-sockets/X5", "");
+    EXPECT_TRUE(MakeXSocketFolder(folder));
+    EXPECT_TRUE(sandbox_.Exists("x-sockets/X5"));
+    sandbox_.WriteFile("not-a-folder", "");
+    EXPECT_FALSE(MakeXSocketFolder(sandbox_.root() + "not-a-folder"));
 }
 
 TEST_F(WaylandTest, WithoutAnXDisplayOrASeatTheStartEndsInWords) {
