@@ -268,6 +268,13 @@ bool ToggleScreenMode(int type) {
         g_present_template.back_buffer_height = static_cast<uint32_t>(settings::ScreenHeight);
     }
     ApplyWindowMode(type);
+    // Back from full screen the window may have been made anew (under a manager that
+    // takes a window's place from where it was made): the device follows it.
+    g_present_template.device_window = pw::NativeWindow(g_main_window);
+    if (g_d3d_app && g_d3d_app->device) {
+        g_d3d_app->device->FollowWindow(g_present_template.device_window);
+        g_d3d_app->present.device_window = g_present_template.device_window;
+    }
     const HRESULT r = g_d3d_app ? g_d3d_app->Reset(&g_present_template) : E_FAIL;
     if (d3d::Failed(r)) {
         g_present_template.windowed = previous_windowed;

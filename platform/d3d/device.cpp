@@ -347,6 +347,13 @@ Result Device::Reset(PresentParameters* params) {
     return kOk;
 }
 
+void Device::FollowWindow(WindowHandle window) {
+    if (!core_ || !window || core_->own_window || window == core_->window) return;
+    if (focus_ == core_->window) focus_ = window;
+    if (params_.device_window == core_->window) params_.device_window = window;
+    core_->window = static_cast<SDL_Window*>(window);
+}
+
 Result Device::Present(const Rect* /*source*/, const Rect* /*dest*/, WindowHandle window,
                        const void* /*dirty*/) {
     if (cooperative_ != Cooperative::Ok) return kDeviceLost;

@@ -101,6 +101,9 @@ public:
     Result TestCooperativeLevel() const;
     Result Reset(PresentParameters* params);
     Result Present(const Rect* source, const Rect* dest, WindowHandle window, const void* dirty);
+    // The device's window was made anew (its OpenGL context already current on the new
+    // one): the device presents into it and leaves full screen there from now on.
+    void FollowWindow(WindowHandle window);
     Result GetDisplayMode(uint32_t swap_chain, DisplayMode* out) const;
     Result GetCreationParameters(uint32_t* adapter, DeviceType* type, WindowHandle* focus,
                                  uint32_t* behaviour) const;

@@ -28,6 +28,53 @@ void Say(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
 }
 
+void DestroyNative(SDL_Window* native) {
+    if (!native) return;
+    detail::ForgetNative(native);
+    SDL_DestroyWindow(native);
+}
+
+// The native window's full screen goes and its frame comes back, as under a manager that
+// takes moves.
+void LeaveFullScreen(Window* window) {
+    SDL_Window* native = window->native;
+    if (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(native, 0);
+    if (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS) {
+        SDL_SetWindowBordered(native, SDL_TRUE);
+        window->framed_at = std::max<uint32_t>(SDL_GetTicks(), 1);
+    }
+}
+
+// A new hidden native window where the last was made, at the window's size and with its
+// frame, that takes over the OpenGL context current on the last (the device's) and
+// replaces it. False, the last kept, when the context is not the last's own or the new
+// window cannot take it.
+bool RemakeNative(Window* window) {
+    SDL_Window* last = window->native;
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    if (!context || SDL_GL_GetCurrentWindow() != last) return false;
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+    if (window->ex_style & kWsExTopmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const int32_t w = std::max(1, window->placement.width()), h = std::max(1, window->placement.height());
+    SDL_Window* fresh = SDL_CreateWindow(window->title.c_str(), window->made_x, window->made_y, w, h, flags);
+    if (!fresh) return false;
+    if (SDL_GL_MakeCurrent(fresh, context) != 0) {
+        SDL_DestroyWindow(fresh);
+        SDL_GL_MakeCurrent(last, context);
+        return false;
+    }
+    detail::WatchNative(fresh);
+    window->native = fresh;
+    window->native_id = SDL_GetWindowID(fresh);
+    window->placement = {window->made_x, window->made_y, window->made_x + w, window->made_y + h};
+    window->shown_once = false;
+    window->framed_at = 0;
+    SetWindowIcon(window, IconPicture(window->icon));
+    if (g_overlay.follow_native) g_overlay.follow_native(window);
+    DestroyNative(last);
+    return true;
+}
+
 // Shows the native window; the first time, its client area is put where it was asked
 // to stand. A window manager takes the position a window is mapped at as that of its
 // frame, so the client would land a title bar lower than asked, and a place saved from
@@ -36,8 +83,13 @@ void Say(const std::string& text) {
 // area (a window as large as the screen, or placed at its edge, would otherwise open
 // with its title bar off the screen; one too large for the room keeps its top left
 // corner in it). Where the manager does not tell its frame beforehand, the window is
-// moved once mapped, its frame then known.
+// moved once mapped, its frame then known. A window back from full screen under a
+// manager that places windows where they were made is made anew first (SetStyle).
 void ShowNative(Window* window) {
+    if (window->remake_on_show && window->native && !detail::NativeLost(window->native)) {
+        window->remake_on_show = false;
+        if (!RemakeNative(window)) LeaveFullScreen(window);
+    }
     SDL_Window* native = window->native;
     if (!native || detail::NativeLost(native)) return;
     detail::PlaceBeforeShowing(window);
@@ -50,12 +102,6 @@ void ShowNative(Window* window) {
     SDL_GetWindowPosition(native, &x, &y);
     if (x != window->placement.left || y != window->placement.top)
         SDL_SetWindowPosition(native, window->placement.left, window->placement.top);
-}
-
-void DestroyNative(SDL_Window* native) {
-    if (!native) return;
-    detail::ForgetNative(native);
-    SDL_DestroyWindow(native);
 }
 
 }  // namespace
@@ -133,6 +179,8 @@ Window* CreateWindow(const CreateParams& params) {
     record->ex_style = params.ex_style;
     record->owner = params.owner;
     record->placement = {params.x, params.y, params.x + params.width, params.y + params.height};
+    record->made_x = params.x;
+    record->made_y = params.y;
     if (params.opengl && !WindowingStarted()) {
         Say("CreateWindow: no video for a window of " + params.class_name);
         return nullptr;
@@ -248,8 +296,8 @@ bool ShowWindow(Window* window, int command) {
         case kSwShowMinimized:
         case kSwMinimize:
             if (native) {
-                ShowNative(window);
-                SDL_MinimizeWindow(native);
+                ShowNative(window);  // may make the native window anew
+                SDL_MinimizeWindow(window->native);
             }
             window->visible = true;
             window->minimized = true;
@@ -258,7 +306,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwShowNormal:
             if (native) {
                 ShowNative(window);
-                if (window->minimized) SDL_RestoreWindow(native);
+                if (window->minimized) SDL_RestoreWindow(window->native);
             }
             window->visible = true;
             window->minimized = false;
@@ -267,7 +315,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwMaximize:
             if (native) {
                 ShowNative(window);
-                SDL_MaximizeWindow(native);
+                SDL_MaximizeWindow(window->native);
             }
             window->visible = true;
             window->minimized = false;
@@ -322,12 +370,22 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     window->style = style & ~kWsVisible;
     // A window with a frame is not full screen; and SDL keeps the frame and the
     // stacking of a full-screen window as they were, so that it would come back
-    // from full screen without its frame and above every other window.
-    if (window->native && !(style & kWsPopup) && (SDL_GetWindowFlags(window->native) & SDL_WINDOW_FULLSCREEN))
-        SDL_SetWindowFullscreen(window->native, 0);
-    if (window->native) {
-        const bool framed = (SDL_GetWindowFlags(window->native) & SDL_WINDOW_BORDERLESS) == 0;
-        SDL_SetWindowBordered(window->native, (style & kWsPopup) ? SDL_FALSE : SDL_TRUE);
+    // from full screen without its frame and above every other window. A manager
+    // that takes a window's place from where it was made puts one back from full
+    // screen elsewhere (weston's: 32 px up and left, every time) and takes no move
+    // to mend it: there the window is made anew, with its frame, once shown again.
+    SDL_Window* native = window->native;
+    const bool leaves_full_screen =
+        native && !(style & kWsPopup) && (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
+    if (leaves_full_screen)
+        window->remake_on_show =
+            !detail::NativeLost(native) && x11::ManagerPlacesWhereMade(x11::NativeOf(native));
+    else if (style & kWsPopup)
+        window->remake_on_show = false;
+    if (native && !window->remake_on_show) {
+        if (leaves_full_screen) SDL_SetWindowFullscreen(native, 0);
+        const bool framed = (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS) == 0;
+        SDL_SetWindowBordered(native, (style & kWsPopup) ? SDL_FALSE : SDL_TRUE);
         if (!framed && !(style & kWsPopup)) window->framed_at = std::max<uint32_t>(SDL_GetTicks(), 1);
     }
     SetTopmost(window, (ex_style & kWsExTopmost) != 0);

@@ -28,6 +28,13 @@ public:
     bool alive = true;
     bool visible = false;
     bool shown_once = false;  // the native window has been mapped
+    // Where the native window was made: under a manager that places windows where they
+    // were made and takes no move (weston's for its X server) it stands there.
+    int32_t made_x = 0, made_y = 0;
+    // Back from full screen under such a manager: the native window is made anew where
+    // the last was made when the window is next shown (that manager's own way back
+    // puts it elsewhere).
+    bool remake_on_show = false;
     bool minimized = false;
     bool needs_paint = false;
     // Ticks at which the window regained its frame (0: not waiting): a window manager
@@ -72,6 +79,8 @@ struct overlay_link_t {
     bool (*takes_event)(const SDL_Event& event) = nullptr;
     // Before the window's native window is destroyed.
     void (*detach)(Window* window) = nullptr;
+    // The window's native window was made anew: what is drawn over it follows.
+    void (*follow_native)(Window* window) = nullptr;
     // The menu loop of the window's menu bar; answers the command chosen, 0 for none.
     uint32_t (*track_menu_bar)(Window* window) = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -39,6 +40,18 @@ pid_t SpawnProgram(const std::map<std::string, std::string>& env, const std::str
 bool LinkSampleGame(const std::string& to, const std::string& stand_in);
 
 using namespace std::chrono_literals;
+
+// A replay that goes to full screen and back (Alt+Enter's command) `trips` times, each
+// step waiting on the game's word (the log's stages "full_screen_<n>", "windowed_<n>"),
+// and then waits to be ended.
+inline std::string FullScreenRoundTrips(int trips) {
+    std::string script = "seed 1\n";
+    for (int trip = 1; trip <= trips; ++trip)
+        script += "10 command 41004\nstage full_screen_" + std::to_string(trip) +
+                  "\nwait log Changed fullscreen mode\n10 command 41004\nstage windowed_" +
+                  std::to_string(trip) + "\nwait log Changed windowed mode\n";
+    return script + "1000000 end\n";
+}
 
 constexpr const char* kMainKey = "Software\\HalvessaWorks\\ostralim_20_trial\\main";
 constexpr const char* kLog = "documents/HalvessaWorks/ostralim_20_trial/ostralim_20.log";
@@ -144,6 +157,11 @@ protected:
     }
     static void SetDword(const char* name, uint32_t v) {
         ASSERT_TRUE(platform::os::RegistrySetValue(kMainKey, name, platform::os::kRegDword, &v, 4));
+    }
+    // The window's place as the game keeps it: left, top, right, bottom.
+    static void StoreWindowRect(const std::array<int32_t, 4>& rect) {
+        ASSERT_TRUE(platform::os::RegistrySetValue(kMainKey, "WindowRect", platform::os::kRegBinary,
+                                                   rect.data(), sizeof rect));
     }
 
     testing_support::Sandbox sandbox_;

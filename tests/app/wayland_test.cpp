@@ -4,11 +4,14 @@
 // it ends with a reason instead of crashing.
 #include <sys/stat.h>
 
+#include <array>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
 #include "tests/app/game_program_fixture.h"
+#include "tests/app/x_input.h"
 
 namespace wayland_test {
 
@@ -16,11 +19,24 @@ using game_program_test::GameProgramTest;
 using game_program_test::kLog;
 using namespace std::chrono_literals;
 
+// Where X servers put their sockets: weston's X server listens there only when the folder
+// is there, and makes none itself (an X server of the X tests would have).
+constexpr const char* kXSocketFolder = "/tmp/.X11-unix";
+
+// Makes the folder, open to everyone as X servers keep it, when it is missing; false when
+// no folder is there afterwards.
+bool MakeXSocketFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 01777) == 0) return chmod(path.c_str(), 01777) == 0;  // the umask took bits
+    struct stat st {};
+    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // A headless weston of the test's own, on a socket and runtime folder below the sandbox.
 class Compositor {
 public:
     Compositor(const std::string& folder, bool with_x) : folder_(folder) {
         mkdir(folder_.c_str(), 0700);
+        if (with_x) MakeXSocketFolder(kXSocketFolder);
         std::vector<std::string> args = {"weston",
                                          "--backend=headless-backend.so",
                                          "--socket=wayland-test",
@@ -88,6 +104,60 @@ TEST_F(WaylandTest, WithAnXDisplayBesideTheRunGoesOnX11AndPlaysToTheFirstFloor) 
               std::string::npos)
         << log;
     EXPECT_NE(log.find("dungeon: floor Quiet Cave 1F, enemies "), std::string::npos) << log;
+}
+
+// Weston's X server takes a window's place from where it was made, takes no move, and
+// puts a window back from full screen 32 px up and left of where it stood, every time:
+// after two round trips the game's window still stands in its frame at the place it was
+// made (its stored place), not 64 px up and left of it.
+TEST_F(WaylandTest, UnderWestonTheWindowBackFromFullScreenStandsWhereItStood) {
+    Compositor compositor(sandbox_.root() + "wayland/", true);
+    ASSERT_TRUE(compositor.started()) << "weston is missing: scripts/install-deps.sh installs it";
+    const std::string display =
+        WaitForCompositor(compositor, std::regex("xserver listening on display (:[0-9]+)"));
+    ASSERT_FALSE(display.empty());
+    x_input::XPerson person;
+    ASSERT_TRUE(person.Open(display));
+    SetDword("ScreenWidth", 640);
+    SetDword("ScreenHeight", 360);
+    const std::array<int32_t, 4> place{200, 150, 840, 510};
+    StoreWindowRect(place);
+    sandbox_.WriteFile("replay.txt", game_program_test::FullScreenRoundTrips(2));
+    const pid_t pid = Start(0, {{"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"},
+                                {"SDL_VIDEODRIVER", "x11"},
+                                {"SDL_AUDIODRIVER", "no-such-device"},
+                                {"XDG_RUNTIME_DIR", compositor.folder()},
+                                {"DISPLAY", display}});
+    ASSERT_TRUE(WaitForLog(pid, "Replay: stage windowed_2 ")) << Stderr();
+    // The server tells where it put a window some time after it showed it: wait for the
+    // inside to stand in a frame at the stored place (a frame's border and title bar
+    // right of and below it).
+    int x = 0, y = 0, width = 0, height = 0;
+    const bool in_frame = WaitUntil(
+        pid,
+        [&] {
+            return person.WindowRect("ostralim_20 trial", &x, &y, &width, &height) && x >= place[0] &&
+                   x <= place[0] + 16 && y >= place[1] && y <= place[1] + 64;
+        },
+        60s);
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(Wait(pid).has_value());
+    EXPECT_TRUE(in_frame) << "the window's inside stands at " << x << "," << y;
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(640, 360));
+}
+
+// On a machine where no X server ran yet the folder is missing; one an X server made is kept.
+TEST_F(WaylandTest, TheXSocketFolderIsMadeWhenMissingAndKeptWhenThere) {
+    const std::string folder = sandbox_.root() + "x-sockets";
+    ASSERT_TRUE(MakeXSocketFolder(folder));
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    sandbox_.WriteFile("x-sockets/X5", "");
+    EXPECT_TRUE(MakeXSocketFolder(folder));
+    EXPECT_TRUE(sandbox_.Exists("x-sockets/X5"));
+    sandbox_.WriteFile("not-a-folder", "");
+    EXPECT_FALSE(MakeXSocketFolder(sandbox_.root() + "not-a-folder"));
 }
 
 TEST_F(WaylandTest, WithoutAnXDisplayOrASeatTheStartEndsInWords) {

@@ -1,5 +1,6 @@
 // The game's window on a desktop: under a window manager, which frames its windows,
 // the window opens where it stood when the game last closed, start after start.
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstring>
@@ -28,6 +29,17 @@ std::array<int32_t, 4> StoredWindowRect() {
 // stored after each run. Empty when a run failed (reported).
 class WindowPlaceTest : public GameProgramTest {
 protected:
+    // A virtual screen of that size under the stand-in placing manager of that kind; the
+    // display's name, empty when either did not start (reported).
+    std::string StartPlacingDesktop(int width, int height, x_input::PlacingManager::kind_t kind) {
+        const std::string name = display_.Start(width, height);
+        EXPECT_FALSE(name.empty()) << "the virtual display did not start";
+        if (name.empty() || !placing_.Start(name, kind)) {
+            ADD_FAILURE() << "the placing manager did not start";
+            return {};
+        }
+        return name;
+    }
     std::vector<std::array<int32_t, 4>> StoredAfterRuns(int width, int height, int runs) {
         std::vector<std::array<int32_t, 4>> stored;
         x_input::VirtualDisplay display;
@@ -60,6 +72,9 @@ protected:
         }
         return stored;
     }
+
+    x_input::VirtualDisplay display_;
+    x_input::PlacingManager placing_;
 };
 
 bool NoXDesktop() {
@@ -98,30 +113,26 @@ TEST_F(WindowPlaceTest, OnAScreenAsLargeAsTheWindowItsTitleBarIsOnTheScreen) {
 TEST_F(WindowPlaceTest, UnderAManagerTakingNoMovesAfterMappingTheWindowOpensWhereItClosed) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
-    x_input::VirtualDisplay display;
-    const std::string name = display.Start(1600, 1000);
-    ASSERT_FALSE(name.empty()) << "the virtual display did not start";
-    x_input::PlacingManager manager;
-    ASSERT_TRUE(manager.Start(name));
+    const std::string name = StartPlacingDesktop(1600, 1000, x_input::PlacingManager::kind_t::kTellsFrames);
+    ASSERT_FALSE(name.empty());
     SetDword("ScreenWidth", 1280);
     SetDword("ScreenHeight", 720);
     const std::array<int32_t, 4> place{200, 150, 1480, 870};
-    ASSERT_TRUE(platform::os::RegistrySetValue(kMainKey, "WindowRect", platform::os::kRegBinary, place.data(),
-                                               sizeof place));
+    StoreWindowRect(place);
     sandbox_.WriteFile("replay.txt", "seed 1\n");
     const pid_t pid = Start(30, {{"DISPLAY", name},
                                  {"SDL_VIDEODRIVER", "x11"},
                                  {"SDL_AUDIODRIVER", "no-such-device"},
                                  {"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"}});
     ASSERT_EQ(Wait(pid), std::optional<int>(0)) << Stderr();
-    const std::vector<x_input::PlacingManager::mapped_t> mapped = manager.Mapped();
+    const std::vector<x_input::PlacingManager::mapped_t> mapped = placing_.Mapped();
     ASSERT_FALSE(mapped.empty()) << "no window was mapped";
     EXPECT_EQ(mapped.back().width, 1280);
     EXPECT_EQ(mapped.back().height, 720);
     EXPECT_EQ(mapped.back().x, place[0]);
     EXPECT_EQ(mapped.back().y, place[1]);
     EXPECT_EQ(StoredWindowRect(), place);
-    for (const x_input::PlacingManager::move_t& m : manager.RefusedMoves())
+    for (const x_input::PlacingManager::move_t& m : placing_.RefusedMoves())
         ADD_FAILURE() << "once mapped at " << m.from_x << "," << m.from_y << " the window asked to move to "
                       << m.to_x << "," << m.to_y;
 }
@@ -185,6 +196,41 @@ TEST_F(WindowPlaceTest, UnderAManagerPlacingWindowsWhereMadeTheQuestionAndTheLau
     EXPECT_EQ(launcher.height, 600);
     EXPECT_EQ(launcher.x, (kWidth - launcher.width) / 2);
     EXPECT_EQ(launcher.y, (kHeight - launcher.height) / 2);
+}
+
+// Under such a manager, which also puts a window back from full screen 32 px up and left
+// of where it stood (weston's, every time), the game's window back from full screen
+// stands where it stood before, round trip after round trip.
+TEST_F(WindowPlaceTest, UnderAManagerPlacingWindowsWhereMadeTheWindowBackFromFullScreenStandsWhereItStood) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    const std::string name =
+        StartPlacingDesktop(1600, 1000, x_input::PlacingManager::kind_t::kPlacesWhereMade);
+    ASSERT_FALSE(name.empty());
+    x_input::XPerson person;
+    ASSERT_TRUE(person.Open(name));
+    SetDword("ScreenWidth", 640);
+    SetDword("ScreenHeight", 360);
+    const std::array<int32_t, 4> place{200, 150, 840, 510};
+    StoreWindowRect(place);
+    sandbox_.WriteFile("replay.txt", game_program_test::FullScreenRoundTrips(2));
+    const pid_t pid = Start(0, {{"DISPLAY", name},
+                                {"SDL_VIDEODRIVER", "x11"},
+                                {"SDL_AUDIODRIVER", "no-such-device"},
+                                {"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"}});
+    ASSERT_TRUE(WaitForLog(pid, "Replay: stage windowed_2 ")) << Stderr();
+    int x = 0, y = 0, width = 0, height = 0;
+    const bool shown = person.WindowRect("ostralim_20 trial", &x, &y, &width, &height);
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(Wait(pid).has_value());
+    ASSERT_TRUE(shown) << "the game's window is not shown";
+    const std::vector<x_input::PlacingManager::mapped_t> mapped = placing_.Mapped();
+    const auto first =
+        std::find_if(mapped.begin(), mapped.end(),
+                     [](const x_input::PlacingManager::mapped_t& m) { return m.width == 640; });
+    ASSERT_NE(first, mapped.end()) << "the game's window was not mapped";
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(first->x, first->y));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(640, 360));
 }
 
 }  // namespace window_kept_place_test

@@ -223,7 +223,13 @@ std::vector<PlacingManager::move_t> PlacingManager::RefusedMoves() const {
 
 void PlacingManager::Run(Display* display) {
     const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom full_screen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XWindowAttributes screen{};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &screen);
     std::vector<Window> mapped;
+    // Where each window in full screen stood before.
+    std::map<Window, XWindowAttributes> before_full_screen;
     const auto is_mapped = [&](Window w) {
         return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
     };
@@ -281,15 +287,41 @@ void PlacingManager::Run(Display* display) {
                 if (mask) XConfigureWindow(display, e.window, static_cast<unsigned>(mask), &changes);
                 break;
             }
-            case ClientMessage:
-                if (event.xclient.message_type == request && kind_ == kind_t::kTellsFrames)
-                    SetFrameExtents(display, event.xclient.window);
+            case ClientMessage: {
+                const XClientMessageEvent& m = event.xclient;
+                if (m.message_type == request && kind_ == kind_t::kTellsFrames)
+                    SetFrameExtents(display, m.window);
+                const bool about_full_screen =
+                    m.message_type == state && (static_cast<Atom>(m.data.l[1]) == full_screen ||
+                                                static_cast<Atom>(m.data.l[2]) == full_screen);
+                if (kind_ != kind_t::kPlacesWhereMade || !about_full_screen || !is_mapped(m.window)) break;
+                // The action: 0 off, 1 on, 2 the other way.
+                const auto held = before_full_screen.find(m.window);
+                const bool on = m.data.l[0] == 1 || (m.data.l[0] == 2 && held == before_full_screen.end());
+                if (on && held == before_full_screen.end()) {
+                    XWindowAttributes a{};
+                    if (!XGetWindowAttributes(display, m.window, &a)) break;
+                    before_full_screen[m.window] = a;
+                    XChangeProperty(display, m.window, state, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&full_screen), 1);
+                    XMoveResizeWindow(display, m.window, 0, 0, static_cast<unsigned>(screen.width),
+                                      static_cast<unsigned>(screen.height));
+                } else if (!on && held != before_full_screen.end()) {
+                    const XWindowAttributes a = held->second;
+                    before_full_screen.erase(held);
+                    XDeleteProperty(display, m.window, state);
+                    XMoveResizeWindow(display, m.window, a.x - kBackFromFullScreenShift,
+                                      a.y - kBackFromFullScreenShift, static_cast<unsigned>(a.width),
+                                      static_cast<unsigned>(a.height));
+                }
                 break;
+            }
             case UnmapNotify:
             case DestroyNotify: {
                 const Window w =
                     event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
                 mapped.erase(std::remove(mapped.begin(), mapped.end(), w), mapped.end());
+                if (event.type == DestroyNotify) before_full_screen.erase(w);
                 break;
             }
             default:

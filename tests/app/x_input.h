@@ -69,11 +69,15 @@ public:
     static constexpr int kFrameLeft = 3, kFrameRight = 3, kFrameTop = 27, kFrameBottom = 3;
     // Where weston's puts a window moved or resized before it is mapped.
     static constexpr int kOwnCorner = 32;
+    // How far up and left of where it stood weston's puts a window back from full screen.
+    static constexpr int kBackFromFullScreenShift = 32;
     enum class kind_t {
         kTellsFrames,
         // As weston's for its X server: it tells no frame's extents, and takes a window's
         // place from where it was made: a window moved or resized before mapping gets its
-        // size but stands at the manager's own corner (kOwnCorner, kOwnCorner).
+        // size but stands at the manager's own corner (kOwnCorner, kOwnCorner). It takes
+        // windows to full screen, and puts one back kBackFromFullScreenShift up and left of
+        // where it stood.
         kPlacesWhereMade,
     };
     PlacingManager() = default;

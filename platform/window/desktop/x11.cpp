@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -239,8 +239,8 @@ bool OffersFrameRequest(display_t* display, Atom request) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const int status =
-        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False), 0,
-                           4096, False, XA_ATOM, &type, &format, &count, &after, &data);
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False),
+                           0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data);
     bool offered = false;
     if (status == Success && type == XA_ATOM && format == 32 && data) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
@@ -274,6 +274,24 @@ bool FrameExtentsBeforeMapping(const native_t& window, frame_extents_t* extents,
         if (SDL_GetTicks64() >= until || DisplayLost(window.display)) return false;
         SDL_Delay(2);
     }
+}
+
+bool ManagerPlacesWhereMade(const native_t& window) {
+    if (!window || DisplayLost(window.display)) return false;
+    error_scope_t scope(window.display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(window.display, DefaultRootWindow(window.display),
+                                          XInternAtom(window.display, "_NET_SUPPORTING_WM_CHECK", False), 0,
+                                          1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool managed = status == Success && type == XA_WINDOW && count == 1 && data;
+    if (data) XFree(data);
+    return managed &&
+           !OffersFrameRequest(window.display,
+                               XInternAtom(window.display, "_NET_REQUEST_FRAME_EXTENTS", False)) &&
+           scope.Errors() == 0;
 }
 
 bool WindowExists(const native_t& window) {

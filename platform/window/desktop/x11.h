@@ -68,6 +68,9 @@ struct frame_extents_t {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 bool FrameExtentsBeforeMapping(const native_t& window, frame_extents_t* extents, int wait_ms);
+// A window manager runs that tells no frames (weston's for its X server): it takes a
+// window's place from where the window was made, and no move once it is shown.
+bool ManagerPlacesWhereMade(const native_t& window);
 // The window still exists (a round trip; its error stays inside this call).
 bool WindowExists(const native_t& window);
 // The window manager's icon of the window goes (SDL can only set one).

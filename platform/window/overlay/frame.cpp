@@ -32,6 +32,12 @@ overlay_t* Find(Window* window) {
     return nullptr;
 }
 
+// The window's native window was made anew (back from full screen): its overlay draws
+// into the new one and hears its events.
+void FollowNative(Window* window) {
+    if (overlay_t* o = Find(window)) o->native = static_cast<SDL_Window*>(NativeWindow(window));
+}
+
 overlay_t* FindNative(uint32_t window_id) {
     for (auto& o : Overlays())
         if (o->native && SDL_GetWindowID(o->native) == window_id) return o.get();
@@ -55,7 +61,7 @@ void OverlaySay(const std::string& text) {
 overlay_t* Create(Window* window, SDL_Window* native) {
     // From the first overlay on, the window layer tells the overlays of its events.
     static const bool linked = [] {
-        detail::LinkOverlay({OverlayTakesEvent, DetachOverlay, TrackMenuBar});
+        detail::LinkOverlay({OverlayTakesEvent, DetachOverlay, FollowNative, TrackMenuBar});
         return true;
     }();
     (void)linked;
