@@ -8,6 +8,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/native_loss.h"
+#include "platform/window/native_remake.h"
 #include "platform/window/placement.h"
 #include "platform/window/window_internal.h"
 #include "platform/window/windowing.h"
@@ -53,17 +54,11 @@ bool RemakeNative(Window* window) {
     SDL_Window* last = window->native;
     SDL_GLContext context = SDL_GL_GetCurrentContext();
     if (!context || SDL_GL_GetCurrentWindow() != last) return false;
-    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
-    if (window->ex_style & kWsExTopmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const uint32_t flags = (window->ex_style & kWsExTopmost) ? SDL_WINDOW_ALWAYS_ON_TOP : 0;
     const int32_t w = std::max(1, window->placement.width()), h = std::max(1, window->placement.height());
-    SDL_Window* fresh = SDL_CreateWindow(window->title.c_str(), window->made_x, window->made_y, w, h, flags);
+    SDL_Window* fresh = detail::MakeNativeTakingContext(window->title.c_str(), window->made_x, window->made_y,
+                                                        w, h, flags, last, context);
     if (!fresh) return false;
-    if (SDL_GL_MakeCurrent(fresh, context) != 0) {
-        SDL_DestroyWindow(fresh);
-        SDL_GL_MakeCurrent(last, context);
-        return false;
-    }
-    detail::WatchNative(fresh);
     window->native = fresh;
     window->native_id = SDL_GetWindowID(fresh);
     window->placement = {window->made_x, window->made_y, window->made_x + w, window->made_y + h};
@@ -383,10 +378,10 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     else if (style & kWsPopup)
         window->remake_on_show = false;
     if (native && !window->remake_on_show) {
-        if (leaves_full_screen) SDL_SetWindowFullscreen(native, 0);
-        const bool framed = (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS) == 0;
-        SDL_SetWindowBordered(native, (style & kWsPopup) ? SDL_FALSE : SDL_TRUE);
-        if (!framed && !(style & kWsPopup)) window->framed_at = std::max<uint32_t>(SDL_GetTicks(), 1);
+        if (style & kWsPopup)
+            SDL_SetWindowBordered(native, SDL_FALSE);
+        else
+            LeaveFullScreen(window);
     }
     SetTopmost(window, (ex_style & kWsExTopmost) != 0);
     window->ex_style = ex_style;

@@ -14,6 +14,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/native_loss.h"
+#include "platform/window/native_remake.h"
 #include "platform/window/overlay/internal.h"
 #include "platform/window/placement.h"
 #include "platform/window/window_internal.h"
@@ -217,14 +218,8 @@ void own_window_t::Fit(int width, int height) {
 
 bool own_window_t::Remake(int x, int y, int width, int height) {
     SDL_Window* fresh =
-        SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
+        detail::MakeNativeTakingContext(title.c_str(), x, y, width, height, flags, window, context);
     if (!fresh) return false;
-    if (SDL_GL_MakeCurrent(fresh, context) != 0) {
-        SDL_DestroyWindow(fresh);
-        SDL_GL_MakeCurrent(window, context);
-        return false;
-    }
-    detail::WatchNative(fresh);
     detail::ForgetNative(window);
     SDL_DestroyWindow(window);
     window = fresh;
