@@ -66,20 +66,23 @@ int32_t memoised_roll(logic::has_is_hit_t& mix, float p, const logic::unit_snaps
     return value;
 }
 
-// The entries an appraisal may settle: empty records, and traits that are (or are
-// now decided to be) false.
+// An entry an appraisal may settle: an empty record, or a trait that is (or is now
+// decided to be) false.
+bool may_appraise(data::item_t& item) {
+    return item.id == 0 || !item.is_identified();
+}
+
 std::vector<size_t> appraisable(std::vector<data::item_t>& items) {
     std::vector<size_t> found;
     for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].id == 0 || !items[i].is_identified()) found.push_back(i);
+        if (may_appraise(items[i])) found.push_back(i);
     return found;
 }
 
 // Whether some entry may still be appraised; the walk stops at the first, and only the
 // entries it passed have their trait settled.
 bool any_appraisable(std::vector<data::item_t>& items) {
-    return std::any_of(items.begin(), items.end(),
-                       [](data::item_t& i) { return i.id == 0 || !i.is_identified(); });
+    return std::any_of(items.begin(), items.end(), may_appraise);
 }
 
 size_t pick(size_t count) {
