@@ -62,31 +62,56 @@ struct points_t {
     std::vector<int32_t> members;  // the entries, alike ones together, earliest first
 };
 
+// A coordinate as an unsigned value in the same order.
+inline uint64_t Ordered(int32_t v) {
+    return static_cast<uint32_t>(v) ^ 0x80000000u;
+}
+
+// Sorted by centre first, in 16-byte keys that compare in one or two steps; only runs
+// of one centre (cells stacked on a spot) are then sorted by their rectangles.
 points_t MakePoints(const std::vector<CursorEntry>& entries) {
     const size_t n = entries.size();
-    std::vector<std::array<int32_t, 7>> keys(n);
-    for (size_t i = 0; i < n; ++i) {
-        const CursorEntry& e = entries[i];
-        keys[i] = {e.centre_x,
-                   e.centre_y,
-                   e.rect.left,
-                   e.rect.top,
-                   e.rect.right,
-                   e.rect.bottom,
-                   static_cast<int32_t>(i)};
-    }
+    struct key_t {
+        uint64_t centre;  // x, then y
+        uint64_t index;
+        bool operator<(const key_t& o) const { return centre < o.centre || (centre == o.centre && index < o.index); }
+    };
+    std::vector<key_t> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = {Ordered(entries[i].centre_x) << 32 | Ordered(entries[i].centre_y), i};
     std::sort(keys.begin(), keys.end());
+    const auto rect_of = [&entries](const key_t& k) -> const title_rect_t& { return entries[k.index].rect; };
+    const auto same_rect = [](const title_rect_t& a, const title_rect_t& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
     points_t out;
     out.members.resize(n);
-    for (size_t m = 0; m < n; ++m) {
-        const std::array<int32_t, 7>& k = keys[m];
-        out.members[m] = k[6];
-        if (m > 0 && std::equal(k.begin(), k.begin() + 6, keys[m - 1].begin())) {
-            ++out.list.back().count;
-            continue;
+    for (size_t begin = 0; begin < n;) {
+        size_t end = begin + 1;
+        while (end < n && keys[end].centre == keys[begin].centre) ++end;
+        if (end - begin > 1)
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin),
+                      keys.begin() + static_cast<std::ptrdiff_t>(end), [&rect_of](const key_t& a, const key_t& b) {
+                          const title_rect_t &ra = rect_of(a), &rb = rect_of(b);
+                          if (ra.left != rb.left) return ra.left < rb.left;
+                          if (ra.top != rb.top) return ra.top < rb.top;
+                          if (ra.right != rb.right) return ra.right < rb.right;
+                          if (ra.bottom != rb.bottom) return ra.bottom < rb.bottom;
+                          return a.index < b.index;
+                      });
+        for (size_t m = begin; m < end; ++m) {
+            const int32_t i = static_cast<int32_t>(keys[m].index);
+            out.members[m] = i;
+            const CursorEntry& e = entries[static_cast<size_t>(i)];
+            if (m > begin && same_rect(e.rect, rect_of(keys[m - 1]))) {
+                ++out.list.back().count;
+                continue;
+            }
+            const int32_t id = static_cast<int32_t>(out.list.size());
+            out.list.push_back({e.centre_x, e.centre_y, e.rect.left, e.rect.top, e.rect.right, e.rect.bottom, i,
+                                static_cast<int32_t>(m), 1, id});
         }
-        const int32_t id = static_cast<int32_t>(out.list.size());
-        out.list.push_back({k[0], k[1], k[2], k[3], k[4], k[5], k[6], static_cast<int32_t>(m), 1, id});
+        begin = end;
     }
     return out;
 }
@@ -256,6 +281,7 @@ public:
     // The point at a place in the tree's order (its id in the list the tree was made
     // from): searches from one after the other start in the same leaf.
     int32_t IdAt(size_t at) const { return points_[at].id; }
+    const point_t& PointAt(size_t at) const { return points_[at]; }
 
     // The link of the point at `k` in direction d: the nearest beyond it in its band,
     // else in the half plane; -1 when none lies beyond. `band_held`: whether any point
@@ -263,24 +289,16 @@ public:
     // search stops as soon as nothing outside can be nearer than the nearest found.
     // The directions of one point share the way up from its leaf.
     int32_t Link(size_t k, int d, bool band_held) {
-        const point_t& from = points_[k];
-        if (path_of_ != k) Climb(k);
-        // For each node on the way up, the least squared distance to any centre outside
-        // it that may lie beyond (from the split planes of the nodes above; a child
-        // wholly behind the start along the direction does not count).
-        for (size_t level = path_.size() - 1; level-- > 0;)
-            outside_[level] = std::min(outside_[level + 1],
-                                       planes_[level + 1].behind == d ? kFar : planes_[level + 1].squared);
-        nearest_t band, half;
-        Search(path_[0], from, d, band_held, band, half);
-        for (size_t level = 0; level + 1 < path_.size(); ++level) {
-            // Nothing outside can be as near as the nearest that wins.
-            const nearest_t& winner = band_held ? band : half;
-            if (winner.index >= 0 && outside_[level] > winner.distance) break;
-            const node_t& parent = nodes_[static_cast<size_t>(path_[level + 1])];
-            Search(parent.low == path_[level] ? parent.high : parent.low, from, d, band_held, band, half);
+        switch (d) {
+            case 0:
+                return LinkIn<0>(k, band_held);
+            case 1:
+                return LinkIn<1>(k, band_held);
+            case 2:
+                return LinkIn<2>(k, band_held);
+            default:
+                return LinkIn<3>(k, band_held);
         }
-        return band.index >= 0 ? band.index : half.index;
     }
 
 private:
@@ -385,14 +403,38 @@ private:
         outside_.assign(path_.size(), kFar);
     }
 
+    // One direction's link, the direction fixed when compiled: the searches' tests of it cost nothing.
+    template <int d>
+    int32_t LinkIn(size_t k, bool band_held) {
+        const point_t& from = points_[k];
+        if (path_of_ != k) Climb(k);
+        // For each node on the way up, the least squared distance to any centre outside
+        // it that may lie beyond (from the split planes of the nodes above; a child
+        // wholly behind the start along the direction does not count).
+        for (size_t level = path_.size() - 1; level-- > 0;)
+            outside_[level] = std::min(outside_[level + 1],
+                                       planes_[level + 1].behind == d ? kFar : planes_[level + 1].squared);
+        nearest_t band, half;
+        Search<d>(path_[0], from, band_held, band, half);
+        for (size_t level = 0; level + 1 < path_.size(); ++level) {
+            // Nothing outside can be as near as the nearest that wins.
+            const nearest_t& winner = band_held ? band : half;
+            if (winner.index >= 0 && outside_[level] > winner.distance) break;
+            const node_t& parent = nodes_[static_cast<size_t>(path_[level + 1])];
+            Search<d>(parent.low == path_[level] ? parent.high : parent.low, from, band_held, band, half);
+        }
+        return band.index >= 0 ? band.index : half.index;
+    }
+
     // Offers every entry of the subtree at `root` that the nearest found does not rule out.
-    void Search(int32_t root, const point_t& from, int d, bool band_held, nearest_t& band, nearest_t& half) {
+    template <int d>
+    void Search(int32_t root, const point_t& from, bool band_held, nearest_t& band, nearest_t& half) {
         stack_.assign(1, {root, Floor(nodes_[static_cast<size_t>(root)], from)});
         while (!stack_.empty()) {
             const visit_t visit = stack_.back();
             stack_.pop_back();
             const node_t& node = nodes_[static_cast<size_t>(visit.node)];
-            if (Skips(node, visit.floor, from, d, band_held, band, half)) continue;
+            if (Skips<d>(node, visit.floor, from, band_held, band, half)) continue;
             if (node.low < 0) {
                 for (int32_t m = node.begin; m < node.end; ++m) {
                     const point_t& other = points_[static_cast<size_t>(m)];
@@ -432,7 +474,8 @@ private:
                (floor > best.distance || (floor == best.distance && node.min_index > best.index));
     }
 
-    static bool Skips(const node_t& node, double floor, const point_t& from, int d, bool band_held,
+    template <int d>
+    static bool Skips(const node_t& node, double floor, const point_t& from, bool band_held,
                       const nearest_t& band, const nearest_t& half) {
         switch (d) {
             case 0:
@@ -495,44 +538,51 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
     using namespace title_links_local;
     points_t points = MakePoints(entries);
     const size_t n = points.list.size();
-    const axis_order_t along[2] = {OrderAlong(points.list, 0), OrderAlong(points.list, 1)};
-    std::vector<std::array<int32_t, 4>> links(n);
-    // A first look at a few points: walks that run out of looks with a point of their
-    // band met mean a crowded layout, whose bands are nearly all held and where the tree
-    // answers every link cheaper. Otherwise the bands are worked out and the walks go on.
+    // A point's links go to every entry it stands for; none is the entry itself.
+    const auto give = [&entries, &points](const point_t& p, const std::array<int32_t, 4>& link) {
+        for (int32_t m = p.first; m < p.first + p.count; ++m) {
+            const int32_t i = points.members[static_cast<size_t>(m)];
+            for (size_t d = 0; d < 4; ++d) entries[static_cast<size_t>(i)].links[d] = link[d] >= 0 ? link[d] : i;
+        }
+    };
+    axis_order_t by_x = OrderAlong(points.list, 0);
+    // A first look at a few points, left and right: walks that run out of looks with a
+    // point of their band met mean a crowded layout, whose bands are nearly all held and
+    // where the tree answers every link cheaper, with no order along y nor bands worked
+    // out. Otherwise the bands are worked out and the walks go on.
     const size_t probe = std::min<size_t>(n, 16);
     size_t crowded = 0;
     for (size_t k = 0; k < probe; ++k)
-        for (int d = 0; d < 4; ++d) {
+        for (int d = 0; d < 4; d += 2) {
             bool band_seen = false;
-            crowded +=
-                Walk(points.list, along[d == 0 || d == 2 ? 0 : 1], k, d, true, &band_seen) == kUnsettled &&
-                band_seen;
+            crowded += Walk(points.list, by_x, k, d, true, &band_seen) == kUnsettled && band_seen;
         }
-    std::array<std::vector<uint8_t>, 4> held;
-    size_t unsettled = 0;
-    if (crowded * 2 >= probe) {
-        for (std::vector<uint8_t>& h : held) h.assign(n, 1);  // searched for; found empty where it is
-        for (std::array<int32_t, 4>& l : links) l.fill(kUnsettled);
-        unsettled = n * 4;
-    } else {
-        held = BandsHeld(points.list, along);
-        // Walks while they mostly settle; once they mostly do not, the tree answers the rest.
-        bool walking = true;
-        for (size_t k = 0; k < n; ++k)
-            for (int d = 0; d < 4; ++d) {
-                const bool band_held = held[static_cast<size_t>(d)][k] != 0;
-                int32_t& link = links[k][static_cast<size_t>(d)];
-                link = walking ? Walk(points.list, along[d == 0 || d == 2 ? 0 : 1], k, d, band_held)
-                               : kUnsettled;
-                if (link != kUnsettled) continue;
-                ++unsettled;
-                walking = walking && unsettled * 4 < 64 + k * 4;
-            }
+    if (crowded * 4 >= probe) {
+        // Searched for as held: the search finds the band empty where it is.
+        centre_tree_t tree(std::move(points.list));
+        // In the tree's order, so that searches one after the other start in one leaf.
+        for (size_t at = 0; at < n; ++at)
+            give(tree.PointAt(at), {tree.Link(at, 0, true), tree.Link(at, 1, true), tree.Link(at, 2, true),
+                                    tree.Link(at, 3, true)});
+        return;
     }
+    const axis_order_t along[2] = {std::move(by_x), OrderAlong(points.list, 1)};
+    const std::array<std::vector<uint8_t>, 4> held = BandsHeld(points.list, along);
+    std::vector<std::array<int32_t, 4>> links(n);
+    size_t unsettled = 0;
+    // Walks while they mostly settle; once they mostly do not, the tree answers the rest.
+    bool walking = true;
+    for (size_t k = 0; k < n; ++k)
+        for (int d = 0; d < 4; ++d) {
+            const bool band_held = held[static_cast<size_t>(d)][k] != 0;
+            int32_t& link = links[k][static_cast<size_t>(d)];
+            link = walking ? Walk(points.list, along[d == 0 || d == 2 ? 0 : 1], k, d, band_held) : kUnsettled;
+            if (link != kUnsettled) continue;
+            ++unsettled;
+            walking = walking && unsettled * 4 < 64 + k * 4;
+        }
     if (unsettled > 0) {
         centre_tree_t tree(points.list);
-        // In the tree's order, so that searches one after the other start in one leaf.
         for (size_t at = 0; at < n; ++at) {
             const size_t k = static_cast<size_t>(tree.IdAt(at));
             for (int d = 0; d < 4; ++d)
@@ -540,14 +590,7 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
                     links[k][static_cast<size_t>(d)] = tree.Link(at, d, held[static_cast<size_t>(d)][k] != 0);
         }
     }
-    for (size_t k = 0; k < n; ++k) {
-        const point_t& p = points.list[k];
-        for (int32_t m = p.first; m < p.first + p.count; ++m) {
-            const int32_t i = points.members[static_cast<size_t>(m)];
-            for (size_t d = 0; d < 4; ++d)
-                entries[static_cast<size_t>(i)].links[d] = links[k][d] >= 0 ? links[k][d] : i;
-        }
-    }
+    for (size_t k = 0; k < n; ++k) give(points.list[k], links[k]);
 }
 
 }  // namespace quenlow::system::title
