@@ -5,7 +5,7 @@
 // motion; outside a skill use the logic appends standalone orders (toppable_t and
 // its kinds) to an order list. These are plain records: the presentation plays
 // them back later (emitting them is the presentation's own business), the logic
-// only fills them in. Subjects are kept in a deque so that a reference to one stays
+// only fills them in. Subjects are kept in a stable list so that a reference to one stays
 // valid while later passes append others.
 #pragma once
 
@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,6 +23,7 @@
 #include "battle/base/cells.h"
 #include "olib/counted_string.h"
 #include "olib/float_utils.h"
+#include "olib/stable_list.h"
 
 namespace quenlow::info {
 struct unitinf_t;
@@ -402,7 +402,7 @@ struct action_t : order_t {
     int32_t use_state = 0;  // 0 nothing, 1 a global step ran, 2 took effect, 3 a critical hit
     user_t user;
     uint8_t user_dir_changed = 0;
-    std::deque<subject_t> subjects;  // references stay valid while others are appended
+    olib::stable_list<subject_t> subjects;  // references stay valid while others are appended
     std::vector<std::unique_ptr<suborder_t>> suborders;
     uint8_t wear_check = 0;
     int32_t user_dead_value = 0;

@@ -176,7 +176,7 @@ void record_living_units(act::action_t& action, system_t& system) {
     });
 }
 
-act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit) {
+act::subject_t& append_subject(olib::stable_list<act::subject_t>& subjects, const unit::unit_t& unit) {
     act::subject_t& subject = subjects.emplace_back();
     fill_act_unit(subject, unit);
     return subject;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -53,7 +52,7 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
 // Fills an act unit from the battle unit as it is now: id, data record and its key,
 // flag word, voice passive, hidden state and area (before and after alike).
 void fill_act_unit(act::pre_unit_t& record, const unit::unit_t& unit);
-act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit);
+act::subject_t& append_subject(olib::stable_list<act::subject_t>& subjects, const unit::unit_t& unit);
 // Fills the acting unit's record: the act unit as above, then its battle, facing, an
 // NPC's focus tag (its AI record's combine index; 0 for other units), the turn
 // pause, its weapon totals (passive kind 86: record id and count) and, with

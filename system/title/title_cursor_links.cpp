@@ -74,7 +74,9 @@ points_t MakePoints(const std::vector<CursorEntry>& entries) {
     struct key_t {
         uint64_t centre;  // x, then y
         uint64_t index;
-        bool operator<(const key_t& o) const { return centre < o.centre || (centre == o.centre && index < o.index); }
+        bool operator<(const key_t& o) const {
+            return centre < o.centre || (centre == o.centre && index < o.index);
+        }
     };
     std::vector<key_t> keys(n);
     for (size_t i = 0; i < n; ++i)
@@ -91,7 +93,8 @@ points_t MakePoints(const std::vector<CursorEntry>& entries) {
         while (end < n && keys[end].centre == keys[begin].centre) ++end;
         if (end - begin > 1)
             std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin),
-                      keys.begin() + static_cast<std::ptrdiff_t>(end), [&rect_of](const key_t& a, const key_t& b) {
+                      keys.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&rect_of](const key_t& a, const key_t& b) {
                           const title_rect_t &ra = rect_of(a), &rb = rect_of(b);
                           if (ra.left != rb.left) return ra.left < rb.left;
                           if (ra.top != rb.top) return ra.top < rb.top;
@@ -108,8 +111,8 @@ points_t MakePoints(const std::vector<CursorEntry>& entries) {
                 continue;
             }
             const int32_t id = static_cast<int32_t>(out.list.size());
-            out.list.push_back({e.centre_x, e.centre_y, e.rect.left, e.rect.top, e.rect.right, e.rect.bottom, i,
-                                static_cast<int32_t>(m), 1, id});
+            out.list.push_back({e.centre_x, e.centre_y, e.rect.left, e.rect.top, e.rect.right, e.rect.bottom,
+                                i, static_cast<int32_t>(m), 1, id});
         }
         begin = end;
     }
@@ -542,7 +545,8 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
     const auto give = [&entries, &points](const point_t& p, const std::array<int32_t, 4>& link) {
         for (int32_t m = p.first; m < p.first + p.count; ++m) {
             const int32_t i = points.members[static_cast<size_t>(m)];
-            for (size_t d = 0; d < 4; ++d) entries[static_cast<size_t>(i)].links[d] = link[d] >= 0 ? link[d] : i;
+            for (size_t d = 0; d < 4; ++d)
+                entries[static_cast<size_t>(i)].links[d] = link[d] >= 0 ? link[d] : i;
         }
     };
     axis_order_t by_x = OrderAlong(points.list, 0);

@@ -1,0 +1,172 @@
+// A list that only grows at its end and whose elements never move: references and
+// pointers to them stay valid while others are appended, as in a deque. Its elements
+// stand in blocks of 1, 2, 4, 8, ... elements, each made when the one before is full,
+// so a list of n elements holds at most n spare places and log2(n) + 1 blocks, where a
+// deque of large elements makes a block per element, keeps an empty one at its end and
+// a map of blocks besides. It holds 65,535 elements at most.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace quenlow::olib {
+
+template <class T>
+class stable_list {
+    static constexpr size_t kBlocks = 16;  // 65,535 elements at most
+
+    // The block of element i, and its place in that block.
+    static size_t block_of(size_t i) { return static_cast<size_t>(std::bit_width(i + 1)) - 1; }
+    static size_t place_in(size_t i, size_t block) { return i + 1 - (size_t{1} << block); }
+
+public:
+    template <class List, class V>
+    class basic_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = V*;
+        using reference = V&;
+
+        basic_iterator() = default;
+        basic_iterator(List* list, size_t at) : list_(list), at_(at) {}
+        // An iterator converts to its const form.
+        operator basic_iterator<const List, const V>() const { return {list_, at_}; }
+
+        reference operator*() const { return (*list_)[at_]; }
+        pointer operator->() const { return &(*list_)[at_]; }
+        reference operator[](difference_type n) const { return (*list_)[at_ + static_cast<size_t>(n)]; }
+        basic_iterator& operator++() { return ++at_, *this; }
+        basic_iterator operator++(int) { return {list_, at_++}; }
+        basic_iterator& operator--() { return --at_, *this; }
+        basic_iterator operator--(int) { return {list_, at_--}; }
+        basic_iterator& operator+=(difference_type n) { return at_ += static_cast<size_t>(n), *this; }
+        basic_iterator& operator-=(difference_type n) { return at_ -= static_cast<size_t>(n), *this; }
+        friend basic_iterator operator+(basic_iterator a, difference_type n) { return a += n; }
+        friend basic_iterator operator+(difference_type n, basic_iterator a) { return a += n; }
+        friend basic_iterator operator-(basic_iterator a, difference_type n) { return a -= n; }
+        friend difference_type operator-(const basic_iterator& a, const basic_iterator& b) {
+            return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+        }
+        friend bool operator==(const basic_iterator& a, const basic_iterator& b) { return a.at_ == b.at_; }
+        friend auto operator<=>(const basic_iterator& a, const basic_iterator& b) { return a.at_ <=> b.at_; }
+
+    private:
+        List* list_ = nullptr;
+        size_t at_ = 0;
+    };
+
+    using value_type = T;
+    using size_type = size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = T&;
+    using const_reference = const T&;
+    using iterator = basic_iterator<stable_list, T>;
+    using const_iterator = basic_iterator<const stable_list, const T>;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    stable_list() = default;
+    stable_list(const stable_list& other) {
+        for (const T& e : other) push_back(e);
+    }
+    stable_list(stable_list&& other) noexcept : blocks_(other.blocks_), size_(other.size_) {
+        other.blocks_ = {};
+        other.size_ = 0;
+    }
+    stable_list& operator=(const stable_list& other) {
+        if (this != &other) {
+            stable_list copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    stable_list& operator=(stable_list&& other) noexcept {
+        if (this != &other) {
+            clear();
+            swap(other);
+        }
+        return *this;
+    }
+    ~stable_list() { clear(); }
+
+    void swap(stable_list& other) noexcept {
+        std::swap(blocks_, other.blocks_);
+        std::swap(size_, other.size_);
+    }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    T& operator[](size_t i) {
+        const size_t b = block_of(i);
+        return blocks_[b][place_in(i, b)];
+    }
+    const T& operator[](size_t i) const {
+        const size_t b = block_of(i);
+        return blocks_[b][place_in(i, b)];
+    }
+    T& at(size_t i) {
+        if (i >= size_) throw std::out_of_range("stable_list::at");
+        return (*this)[i];
+    }
+    const T& at(size_t i) const {
+        if (i >= size_) throw std::out_of_range("stable_list::at");
+        return (*this)[i];
+    }
+    T& front() { return (*this)[0]; }
+    const T& front() const { return (*this)[0]; }
+    T& back() { return (*this)[size_ - 1]; }
+    const T& back() const { return (*this)[size_ - 1]; }
+
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, size_}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    template <class... Args>
+    T& emplace_back(Args&&... args) {
+        const size_t b = block_of(size_);
+        if (b >= kBlocks) throw std::length_error("stable_list: full");
+        const size_t place = place_in(size_, b);
+        if (place == 0 && !blocks_[b])
+            blocks_[b] = static_cast<T*>(::operator new (sizeof(T) << b, std::align_val_t{alignof(T)}));
+        T* made = ::new (static_cast<void*>(blocks_[b] + place)) T(std::forward<Args>(args)...);
+        ++size_;
+        return *made;
+    }
+    void push_back(const T& value) { emplace_back(value); }
+    void push_back(T&& value) { emplace_back(std::move(value)); }
+
+    // Every element goes, the last first; the blocks with them.
+    void clear() {
+        while (size_ > 0) {
+            --size_;
+            (*this)[size_].~T();
+        }
+        for (T*& block : blocks_) {
+            if (block) ::operator delete (static_cast<void*>(block), std::align_val_t{alignof(T)});
+            block = nullptr;
+        }
+    }
+
+private:
+    std::array<T*, kBlocks> blocks_{};
+    size_t size_ = 0;
+};
+
+}  // namespace quenlow::olib
