@@ -82,16 +82,14 @@ void AddLauncherControls(pw::DialogPage& page) {
     page.SetDefaultButton(kStartButton);
 }
 
-// The engine's load waits for the launcher's first pictures: the GL driver compiles the
-// shaders they need while they are drawn, and a compile waits for the dynamic linker's
-// lock, which the load takes (the window would stop drawing).
-constexpr int kPicturesBeforeLoad = 3;
+// A tick goes on with the engine's next piece while it has spent less than this:
+// the short pieces share a frame, a long one has its own.
+constexpr double kTickBudgetSeconds = 0.012;
 
 // The news tab's page, from its opening to its end.
 struct news_page_t {
     std::shared_ptr<pw::WebView> view;
     std::unique_ptr<CWebEvent> sink;
-    int pictures = -1;            // pictures drawn while the load waits (-1: it does not)
     bool engine_loading = false;  // the page opens once the engine is loaded and started
     int navigate_in = 0;          // ticks until the made view navigates (0: none)
 };
@@ -99,38 +97,45 @@ struct news_page_t {
 void OpenNewsPage(pw::DialogPage& page, news_page_t& news);
 void NavigateNewsPage(news_page_t& news);
 
-// The engine takes a while to load and start: it loads while the launcher's window
-// draws and answers, starts a short piece a tick, and the page opens at the tick after.
+// The toolkit's and the engine's warnings are for the log, not the player's terminal
+// (QUENLOW_DEBUG_OUTPUT shows the log's lines there too).
+void LoadNewsEngine() {
+    if (NewsPageAddress().empty() || !pw::WebEngineCanStart()) return;
+    pw::SetToolkitLog([](const char* line) { WriteLogLine("%s", line); });
+    pw::PrepareWebEngine();
+}
+
+// The engine takes a while to load and start: it has loaded while the launcher's window
+// was made and first drawn, starts a short piece a tick, and the page opens at the tick
+// after.
 void PrepareNewsPage(pw::DialogPage& page, news_page_t& news) {
     if (NewsPageAddress().empty()) {
         WriteLogLine("Launcher: no news page to show (no doc/index.html, no news server)");
         return;
     }
-    if (pw::WebEngineCanStart())
-        news.pictures = 0;
-    else
+    if (pw::WebEngineCanStart()) {
+        LoadNewsEngine();  // begun with the launcher; a no-op then
+        news.engine_loading = true;
+    } else {
         OpenNewsPage(page, news);  // nothing to wait for (no display to show it on): said at once
+    }
 }
 
 // Once a frame: the page's next step.
 void TickNewsPage(pw::DialogPage& page, news_page_t& news) {
     if (news.navigate_in > 0) {
         if (--news.navigate_in == 0) NavigateNewsPage(news);
-    } else if (news.pictures >= 0) {
-        if (++news.pictures < kPicturesBeforeLoad) return;
-        news.pictures = -1;
-        news.engine_loading = true;
-        // The toolkit's and the engine's warnings are for the log, not the player's
-        // terminal (QUENLOW_DEBUG_OUTPUT shows the log's lines there too).
-        pw::SetToolkitLog([](const char* line) { WriteLogLine("%s", line); });
-        pw::PrepareWebEngine();
-    } else if (news.engine_loading && !pw::ContinueWebEngineStart()) {
-        OpenNewsPage(page, news);
+        return;
     }
+    if (!news.engine_loading) return;
+    const double start = GetTimeSeconds();
+    while (pw::ContinueWebEngineStart()) {
+        // Still loading, or a piece ran: another only while this tick has time.
+        if (!pw::WebEngineLoaded() || GetTimeSeconds() - start >= kTickBudgetSeconds) return;
+    }
+    OpenNewsPage(page, news);
 }
 
-// The page's web view over the tab; without a web engine that can run here, the tab
-// stays empty and the log says why.
 void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     news.engine_loading = false;
     pw::WebViewSettings settings;
@@ -297,6 +302,9 @@ int RunLauncher(platform::window::Window* owner) {
         PakWaitAll();
         return kLauncherStart;
     }
+    // The news page's engine loads off the loop while the window is made and first
+    // drawn: its libraries take a while, and the page waits for them.
+    l::LoadNewsEngine();
     // The mode lists and the presentation parameters exist before any tab asks.
     pw::DialogPage scratch(127, {});
     RefreshScreenControls(scratch);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +71,9 @@ void LoadNeededLibraries(const std::string& module) {
         if (name.empty() || name.find('/') != std::string::npos) continue;
         // Kept for the process, as the module is.
         static_cast<void>(dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL));
+        // The lock is let go, but a waiter wakes too late to take it before the next
+        // load: a moment between loads lets the caller's loop (its GL driver) have it.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
 }
 
@@ -147,6 +151,10 @@ void PrepareWebEngine() {
         return;
     }
     e.loader = std::thread([&e] { web_view_local::Load(e); });
+}
+
+bool WebEngineLoaded() {
+    return web_view_local::Engine().loaded;
 }
 
 bool ContinueWebEngineStart() {

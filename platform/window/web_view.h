@@ -69,9 +69,12 @@ void SetToolkitLog(ToolkitLogSink sink);
 // False where no view can be shown at all (no X display): CreateWebView says why at once.
 bool WebEngineCanStart();
 // Starts loading the engine off the caller's loop (once; nothing without an X display).
-// The load holds the dynamic linker's lock now and then, which the GL driver also takes
-// when it compiles a shader: a caller that draws lets its first frames go by first.
+// The load holds the dynamic linker's lock a library at a time, which the GL driver
+// also takes when it loads or compiles a shader, and lets it go for a moment between
+// libraries: a caller may start it while it makes and first draws its window.
 void PrepareWebEngine();
+// Whether the load PrepareWebEngine began is over (or nothing is to be loaded).
+bool WebEngineLoaded();
 // Goes on with the start that PrepareWebEngine began: once the load off the loop is
 // done, each call runs one short piece of the start that must run on the caller's
 // thread (the toolkit's start, its first-use work). True while more remains (call
