@@ -97,8 +97,9 @@ struct news_page_t {
 void OpenNewsPage(pw::DialogPage& page, news_page_t& news);
 void NavigateNewsPage(news_page_t& news);
 
-// The toolkit's and the engine's warnings are for the log, not the player's terminal
-// (QUENLOW_DEBUG_OUTPUT shows the log's lines there too).
+// Starts the engine's load off the loop, where there is a page and a display to show it
+// on (once: a no-op after). The toolkit's and the engine's warnings are for the log,
+// not the player's terminal (QUENLOW_DEBUG_OUTPUT shows the log's lines there too).
 void LoadNewsEngine() {
     if (NewsPageAddress().empty() || !pw::WebEngineCanStart()) return;
     pw::SetToolkitLog([](const char* line) { WriteLogLine("%s", line); });
@@ -114,7 +115,7 @@ void PrepareNewsPage(pw::DialogPage& page, news_page_t& news) {
         return;
     }
     if (pw::WebEngineCanStart()) {
-        LoadNewsEngine();  // begun with the launcher; a no-op then
+        LoadNewsEngine();  // begun with the launcher already
         news.engine_loading = true;
     } else {
         OpenNewsPage(page, news);  // nothing to wait for (no display to show it on): said at once
@@ -136,6 +137,8 @@ void TickNewsPage(pw::DialogPage& page, news_page_t& news) {
     OpenNewsPage(page, news);
 }
 
+// The page's web view over the tab; without a web engine that can run here, the tab
+// stays empty and the log says why.
 void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     news.engine_loading = false;
     pw::WebViewSettings settings;
