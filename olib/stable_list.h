@@ -27,6 +27,8 @@ class stable_list {
     static size_t place_in(size_t i, size_t block) { return i + 1 - (size_t{1} << block); }
 
 public:
+    // Walks element by element within a block; a step across blocks, or any jump, finds
+    // its block anew.
     template <class List, class V>
     class basic_iterator {
     public:
@@ -37,19 +39,42 @@ public:
         using reference = V&;
 
         basic_iterator() = default;
-        basic_iterator(List* list, size_t at) : list_(list), at_(at) {}
+        basic_iterator(List* list, size_t at) : list_(list), at_(at) { seek(); }
         // An iterator converts to its const form.
         operator basic_iterator<const List, const V>() const { return {list_, at_}; }
 
-        reference operator*() const { return (*list_)[at_]; }
-        pointer operator->() const { return &(*list_)[at_]; }
+        reference operator*() const { return *here_; }
+        pointer operator->() const { return here_; }
         reference operator[](difference_type n) const { return (*list_)[at_ + static_cast<size_t>(n)]; }
-        basic_iterator& operator++() { return ++at_, *this; }
-        basic_iterator operator++(int) { return {list_, at_++}; }
-        basic_iterator& operator--() { return --at_, *this; }
-        basic_iterator operator--(int) { return {list_, at_--}; }
-        basic_iterator& operator+=(difference_type n) { return at_ += static_cast<size_t>(n), *this; }
-        basic_iterator& operator-=(difference_type n) { return at_ -= static_cast<size_t>(n), *this; }
+        basic_iterator& operator++() {
+            ++at_;
+            if (++here_ == last_) seek();
+            return *this;
+        }
+        basic_iterator operator++(int) {
+            basic_iterator was = *this;
+            ++*this;
+            return was;
+        }
+        basic_iterator& operator--() {
+            --at_;
+            if (here_ == first_)
+                seek();
+            else
+                --here_;
+            return *this;
+        }
+        basic_iterator operator--(int) {
+            basic_iterator was = *this;
+            --*this;
+            return was;
+        }
+        basic_iterator& operator+=(difference_type n) {
+            at_ += static_cast<size_t>(n);
+            seek();
+            return *this;
+        }
+        basic_iterator& operator-=(difference_type n) { return *this += -n; }
         friend basic_iterator operator+(basic_iterator a, difference_type n) { return a += n; }
         friend basic_iterator operator+(difference_type n, basic_iterator a) { return a += n; }
         friend basic_iterator operator-(basic_iterator a, difference_type n) { return a -= n; }
@@ -60,8 +85,24 @@ public:
         friend auto operator<=>(const basic_iterator& a, const basic_iterator& b) { return a.at_ <=> b.at_; }
 
     private:
+        // The element at `at_` and the bounds of its block; none past the last block made.
+        void seek() {
+            const size_t b = block_of(at_);
+            V* block = b < kBlocks ? list_->blocks_[b] : nullptr;
+            if (!block) {
+                here_ = first_ = last_ = nullptr;
+                return;
+            }
+            first_ = block;
+            last_ = block + (size_t{1} << b);
+            here_ = block + place_in(at_, b);
+        }
+
         List* list_ = nullptr;
         size_t at_ = 0;
+        V* here_ = nullptr;
+        V* first_ = nullptr;
+        V* last_ = nullptr;
     };
 
     using value_type = T;
