@@ -116,7 +116,8 @@ public:
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     stable_list() = default;
-    stable_list(const stable_list& other) {
+    // Made through the default constructor, so that a copy that throws part-way is undone.
+    stable_list(const stable_list& other) : stable_list() {
         for (const T& e : other) push_back(e);
     }
     stable_list(stable_list&& other) noexcept : blocks_(other.blocks_), size_(other.size_) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@ using quenlow::olib::stable_list;
 // Counts the live copies, so that every element made is seen to go once.
 struct counted_t {
     static inline int live = 0;
+    static inline int copies_left = -1;  // a copy throws once this reaches 0 (-1: never)
     std::string text;
     explicit counted_t(std::string t) : text(std::move(t)) { ++live; }
-    counted_t(const counted_t& o) : text(o.text) { ++live; }
+    counted_t(const counted_t& o) : text(o.text) {
+        if (copies_left == 0) throw std::runtime_error("copy refused");
+        if (copies_left > 0) --copies_left;
+        ++live;
+    }
     ~counted_t() { --live; }
 };
 
@@ -80,6 +86,15 @@ TEST(StableListTest, CopiesAreWholeMovesTakeTheBlocksAndEveryElementGoesOnce) {
         EXPECT_EQ(copy.back().text, "again");
     }
     EXPECT_EQ(counted_t::live, 0);
+}
+
+TEST(StableListTest, ACopyThatFailsPartWayUndoesWhatItMade) {
+    stable_list<counted_t> list;
+    for (int i = 0; i < 6; ++i) list.emplace_back(std::to_string(i));
+    counted_t::copies_left = 4;  // the fifth copy, in the third block, fails
+    EXPECT_THROW(stable_list<counted_t>{list}, std::runtime_error);
+    counted_t::copies_left = -1;
+    EXPECT_EQ(counted_t::live, 6);  // the copies made went again; the sanitized build sees no block left
 }
 
 }  // namespace
