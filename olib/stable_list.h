@@ -10,7 +10,6 @@
 #include <bit>
 #include <compare>
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <new>
 #include <stdexcept>

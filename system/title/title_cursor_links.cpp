@@ -3,8 +3,10 @@
 // known first, for every point and direction, from one sweep per direction; then each
 // link is found by a short walk outward along the direction's axis, and the few that
 // such a walk cannot settle in a handful of looks (a band that holds only far points,
-// long runs of points with nothing nearer) by a search of a tree of the centres. So a
-// small or tidy layout costs no tree, and any layout costs near-linear time.
+// long runs of points with nothing nearer) by a search of a tree of the centres. A
+// crowded layout, where the walks would mostly not settle, goes to the tree at once,
+// with no sweep. So a small or tidy layout costs no tree, and any layout costs
+// near-linear time.
 #include "system/title/title_cursor_links.h"
 
 #include <algorithm>
@@ -74,9 +76,8 @@ points_t MakePoints(const std::vector<CursorEntry>& entries) {
     struct key_t {
         uint64_t centre;  // x, then y
         uint64_t index;
-        bool operator<(const key_t& o) const {
-            return centre < o.centre || (centre == o.centre && index < o.index);
-        }
+        // Alike centres are put in order by the rectangle sort below.
+        bool operator<(const key_t& o) const { return centre < o.centre; }
     };
     std::vector<key_t> keys(n);
     for (size_t i = 0; i < n; ++i)
