@@ -44,6 +44,15 @@ struct model_hot_t {
 // The record of a model that model.cpp's walks read directly.
 struct model_access_t {
     static model_hot_t& record(CModel& model) { return *model.hot_; }
+    // The centre of the model's mesh (of `layers`) placed in its world, worked out once
+    // after the world or the mesh changed.
+    static const d3d::Vector3& centre_in_world(const CModel& model, const SMeshLayers& layers) {
+        if (!model.centre_known_) {
+            d3d::Vec3TransformCoord(&model.centre_in_world_, layers.centre, model.World());
+            model.centre_known_ = true;
+        }
+        return model.centre_in_world_;
+    }
 };
 
 namespace {
@@ -316,11 +325,16 @@ bool lacks_blend(const CModel& model, int32_t blend, int32_t layer) {
     return layers && blend >= 0 && blend < kBlendModes && layers->highest[blend] < std::max(layer, 0);
 }
 
-HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t kinds, void* context) {
+// `seen` is the model's visibility in this call once asked (-1 before); `hooked` is set
+// when the model's hook ran.
+HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t kinds, void* context,
+                         int8_t& seen, bool& hooked) {
     // A model with a hook hears of every layer, subsets or not.
-    if (!model.mesh() || (!model.hook && lacks_blend(model, blend, layer)) || !IsModelVisible(model))
-        return S_OK;
+    if (!model.mesh() || (!model.hook && lacks_blend(model, blend, layer))) return S_OK;
+    if (seen < 0) seen = IsModelVisible(model) ? 1 : 0;
+    if (!seen) return S_OK;
     place_frames(model);
+    hooked = hooked || model.hook;
     if (model.hook && model.hook(model, 1, blend, layer, kinds, context) != 0) return S_OK;
     HRESULT result;
     {
@@ -513,6 +527,7 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
     }
     base_ = matrix ? mesh_->base_matrix * *matrix : mesh_->base_matrix;
     world_known_ = false;
+    centre_known_ = false;
     hot_->clear_generation = 0;
     if (!mesh_->owner_buffer) {
         auto layers = std::make_shared<SMeshLayers>();
@@ -527,6 +542,7 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
             layers->centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
             const d3d::Vector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
             layers->radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
+            centre_known_ = false;
         }
         work_out_walks(mesh_, *layers);
         raise_layers(*layers);
@@ -612,6 +628,7 @@ void CModel::SetMatrix(const d3d::Matrix& m) {
     if (std::memcmp(&local_, &m, sizeof m) != 0) {
         local_ = m;
         world_known_ = false;
+        centre_known_ = false;
         hot_->clear_generation = 0;
     }
     if (mesh_) {
@@ -855,8 +872,7 @@ void UpdateModels(double step, void* argument) {
 bool IsModelVisible(const CModel& model) {
     SMeshLayers* layers = model.mesh() ? MeshLayers(model.mesh()) : nullptr;
     if (!layers || !g_d3d_app) return layers != nullptr;
-    d3d::Vector3 centre;
-    d3d::Vec3TransformCoord(&centre, layers->centre, model.World());
+    const d3d::Vector3& centre = model_access_t::centre_in_world(model, *layers);
     d3d::Vector3 in_view;
     d3d::Vec3TransformCoord(&in_view, centre, g_d3d_app->view);
     const float depth = in_view.z, radius = layers->radius;
@@ -887,12 +903,19 @@ HRESULT DrawModels(int32_t blend, int32_t layer, uint32_t kinds, void* context) 
     const int32_t first = layer < 0 ? 0 : layer;
     const int32_t last = layer < 0 ? HighestLayer(blend) : layer;
     HRESULT result = S_OK;
+    // A model's visibility holds through the call (what a subset's drawing changes, it
+    // puts back), so it is asked once, not at each of the model's layers; a model's hook
+    // may change anything, and after one ran every model is asked again.
+    std::vector<int8_t> seen(list.size(), -1);
     for (int32_t l = first; l <= last; ++l)
-        for (CModel* model : list)
-            if (model->flags() & CModel::kVisible) {
-                const HRESULT r = draw_model_layer(*model, blend, l, kinds, context);
-                if (d3d::Failed(r)) result = r;
-            }
+        for (size_t i = 0; i < list.size(); ++i) {
+            CModel& model = *list[i];
+            if (!(model.flags() & CModel::kVisible)) continue;
+            bool hooked = false;
+            const HRESULT r = draw_model_layer(model, blend, l, kinds, context, seen[i], hooked);
+            if (d3d::Failed(r)) result = r;
+            if (hooked) std::fill(seen.begin(), seen.end(), int8_t{-1});
+        }
     return result;
 }
 

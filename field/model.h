@@ -166,7 +166,16 @@ private:
     mutable bool world_known_ = false;
     mutable bool fade_box_known_ = false;
     bool fading_ = false;  // `fades_` holds a subset
+    // Every draw of every blend group asks whether the model is in view, and finds it
+    // in this line: the mesh's centre placed in the world, and whether the model has a
+    // hook (the hook's test reads its last word, which lies in this line).
+    mutable bool centre_known_ = false;
+    mutable d3d::Vector3 centre_in_world_{};
 
+public:
+    subset_hook_t hook;
+
+private:
     alignas(64) mutable d3d::Matrix world_;
     // What the fade found of the mesh held where the model stands: the box it was found
     // for (`fade_minimum_`..`fade_maximum_`, in the mesh's space), the rays' generation
@@ -178,10 +187,6 @@ private:
     mutable uint32_t fade_slot_ = kNoFadeSlot;
     std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
 
-public:
-    subset_hook_t hook;
-
-private:
     d3d::Matrix local_ = d3d::Matrix::Identity();
     d3d::Matrix base_ = d3d::Matrix::Identity();
 };

@@ -99,6 +99,24 @@ TEST_F(FieldModelTest, LayersRunAcrossModelsLowestFirst) {
     EXPECT_EQ(drawn, (std::vector<std::pair<CModel*, int32_t>>{{a.get(), 3}}));
 }
 
+// A model's visibility is not kept from an earlier layer past a hook: the hook may
+// move a model out of view, which is then not drawn at the layers after it.
+TEST_F(FieldModelTest, AHookThatMovesAModelAsideIsHeardAtTheNextLayer) {
+    auto a = Place(Preparer({0, 3}), 0, false);
+    auto b = Place(nullptr, 5, false);
+    a->hook = [&](CModel&, int32_t before, int32_t, int32_t layer, uint32_t, void*) {
+        if (before && layer == 3) {
+            d3d::Matrix aside;
+            d3d::MatrixTranslation(&aside, 500, 0, 5);
+            b->SetMatrix(aside);
+        }
+        return 0;
+    };
+    ASSERT_EQ(quenlow::field::DrawModels(1, quenlow::field::kAllLayers, ~0u, nullptr), S_OK);
+    const std::vector<std::pair<CModel*, int32_t>> expected = {{a.get(), 0}, {b.get(), 0}, {a.get(), 3}};
+    EXPECT_EQ(drawn, expected);
+}
+
 TEST_F(FieldModelTest, SortedDrawsLayerByLayerFarToNear) {
     auto near_model = Place(Preparer({1, 0}), 0, false);
     auto far_model = Place(nullptr, 20, false);
