@@ -272,7 +272,8 @@ int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k
 // the other child, skipping it when it cannot hold a point beyond the start, nor one
 // nearer than the nearest found (or as near and earlier in the list), nor, while the
 // band is empty, one overlapping the start across the direction; and it stops once
-// every split plane around the start lies farther than the nearest that wins. So a
+// every split plane around the start lies farther than the nearest that wins. One
+// search finds a point's four links together, its nodes and distances shared. So a
 // search costs a few leaves for any layout, rows, stacks and diagonals alike.
 class centre_tree_t {
 public:
@@ -287,22 +288,37 @@ public:
     int32_t IdAt(size_t at) const { return points_[at].id; }
     const point_t& PointAt(size_t at) const { return points_[at]; }
 
-    // The link of the point at `k` in direction d: the nearest beyond it in its band,
-    // else in the half plane; -1 when none lies beyond. `band_held`: whether any point
-    // beyond overlaps it across d; without one the band is not searched for, and the
-    // search stops as soon as nothing outside can be nearer than the nearest found.
-    // The directions of one point share the way up from its leaf.
-    int32_t Link(size_t k, int d, bool band_held) {
-        switch (d) {
-            case 0:
-                return LinkIn<0>(k, band_held);
-            case 1:
-                return LinkIn<1>(k, band_held);
-            case 2:
-                return LinkIn<2>(k, band_held);
-            default:
-                return LinkIn<3>(k, band_held);
+    // The links of the point at `k` in the directions of `wanted` (bit d for direction
+    // d): per direction the nearest beyond it in its band, else in the half plane; -1
+    // when none lies beyond (and in a direction not wanted). `band_held` (per direction):
+    // whether any point beyond overlaps it across the direction; without one the band is
+    // not searched for. The directions share one way up and one walk of the tree: a
+    // node is skipped once no direction still wants it, and a direction drops out once
+    // nothing outside can be nearer than its nearest.
+    std::array<int32_t, 4> Links(size_t k, uint32_t wanted, const std::array<bool, 4>& band_held) {
+        const point_t& from = points_[k];
+        if (path_of_ != k) Climb(k);
+        found_t found;
+        uint32_t open = wanted & 0xFu;
+        Search(path_[0], from, open, band_held, found);
+        for (size_t level = 0; level + 1 < path_.size() && open; ++level) {
+            // The least squared distance to any centre outside this node that may lie
+            // beyond, per direction (a child wholly behind the start does not count).
+            for (uint32_t rest = open; rest; rest &= rest - 1) {
+                const int d = __builtin_ctz(rest);
+                const nearest_t& winner = band_held[static_cast<size_t>(d)] ? found.band[d] : found.half[d];
+                if (winner.index >= 0 && Outside(level, d) > winner.distance) open &= ~(1u << d);
+            }
+            if (!open) break;
+            const node_t& parent = nodes_[static_cast<size_t>(path_[level + 1])];
+            Search(parent.low == path_[level] ? parent.high : parent.low, from, open, band_held, found);
         }
+        std::array<int32_t, 4> links{-1, -1, -1, -1};
+        for (int d = 0; d < 4; ++d)
+            if (wanted >> d & 1u)
+                links[static_cast<size_t>(d)] =
+                    found.band[d].index >= 0 ? found.band[d].index : found.half[d].index;
+        return links;
     }
 
 private:
@@ -322,6 +338,7 @@ private:
     };
     struct visit_t {
         int32_t node;
+        uint32_t open;  // the directions that may still want it
         double floor;
     };
 
@@ -404,50 +421,52 @@ private:
             // The high child lies right of (below) the point, the low one left of (above) it.
             planes_[level] = {plane * plane, parent.by_x ? (in_low ? 0 : 2) : (in_low ? 1 : 3)};
         }
-        outside_.assign(path_.size(), kFar);
-    }
-
-    // One direction's link, the direction fixed when compiled: the searches' tests of it cost nothing.
-    template <int d>
-    int32_t LinkIn(size_t k, bool band_held) {
-        const point_t& from = points_[k];
-        if (path_of_ != k) Climb(k);
-        // For each node on the way up, the least squared distance to any centre outside
-        // it that may lie beyond (from the split planes of the nodes above; a child
-        // wholly behind the start along the direction does not count).
+        // Per node on the way up and direction, the least squared distance to any centre
+        // outside the node that may lie beyond (from the split planes of the nodes above).
+        outside_.assign(path_.size(), {kFar, kFar, kFar, kFar});
         for (size_t level = path_.size() - 1; level-- > 0;)
-            outside_[level] = std::min(outside_[level + 1],
-                                       planes_[level + 1].behind == d ? kFar : planes_[level + 1].squared);
-        nearest_t band, half;
-        Search<d>(path_[0], from, band_held, band, half);
-        for (size_t level = 0; level + 1 < path_.size(); ++level) {
-            // Nothing outside can be as near as the nearest that wins.
-            const nearest_t& winner = band_held ? band : half;
-            if (winner.index >= 0 && outside_[level] > winner.distance) break;
-            const node_t& parent = nodes_[static_cast<size_t>(path_[level + 1])];
-            Search<d>(parent.low == path_[level] ? parent.high : parent.low, from, band_held, band, half);
-        }
-        return band.index >= 0 ? band.index : half.index;
+            for (int d = 0; d < 4; ++d)
+                outside_[level][static_cast<size_t>(d)] =
+                    std::min(outside_[level + 1][static_cast<size_t>(d)],
+                             planes_[level + 1].behind == d ? kFar : planes_[level + 1].squared);
     }
 
-    // Offers every entry of the subtree at `root` that the nearest found does not rule out.
-    template <int d>
-    void Search(int32_t root, const point_t& from, bool band_held, nearest_t& band, nearest_t& half) {
-        stack_.assign(1, {root, Floor(nodes_[static_cast<size_t>(root)], from)});
+    double Outside(size_t level, int d) const { return outside_[level][static_cast<size_t>(d)]; }
+
+    // The nearest found so far per direction, in the band and in the half plane.
+    struct found_t {
+        nearest_t band[4], half[4];
+    };
+
+    // Offers every entry of the subtree at `root` to the directions of `open` whose
+    // nearest found does not rule it out.
+    void Search(int32_t root, const point_t& from, uint32_t open, const std::array<bool, 4>& band_held,
+                found_t& found) {
+        stack_.assign(1, {root, open, Floor(nodes_[static_cast<size_t>(root)], from)});
         while (!stack_.empty()) {
             const visit_t visit = stack_.back();
             stack_.pop_back();
             const node_t& node = nodes_[static_cast<size_t>(visit.node)];
-            if (Skips<d>(node, visit.floor, from, band_held, band, half)) continue;
+            const uint32_t live = Wanted(node, visit.floor, from, visit.open, band_held, found);
+            if (!live) continue;
             if (node.low < 0) {
                 for (int32_t m = node.begin; m < node.end; ++m) {
                     const point_t& other = points_[static_cast<size_t>(m)];
-                    if (other.index == from.index || !CursorBeyond(d, other.x, other.y, from.x, from.y))
-                        continue;
+                    // The directions in which the other lies beyond the start.
+                    const uint32_t beyond = static_cast<uint32_t>(other.x < from.x) |
+                                            static_cast<uint32_t>(other.y < from.y) << 1 |
+                                            static_cast<uint32_t>(other.x > from.x) << 2 |
+                                            static_cast<uint32_t>(other.y > from.y) << 3;
+                    uint32_t offered = beyond & live;
+                    if (!offered || other.index == from.index) continue;
                     const double distance = CursorSquared(static_cast<double>(other.x) - from.x,
                                                           static_cast<double>(other.y) - from.y);
-                    half.offer(other.index, distance);
-                    if (band_held && Overlaps(d, from, other)) band.offer(other.index, distance);
+                    for (; offered; offered &= offered - 1) {
+                        const int d = __builtin_ctz(offered);
+                        found.half[d].offer(other.index, distance);
+                        if (band_held[static_cast<size_t>(d)] && Overlaps(d, from, other))
+                            found.band[d].offer(other.index, distance);
+                    }
                 }
                 continue;
             }
@@ -455,7 +474,7 @@ private:
             // one holding the earlier entry).
             const node_t& low = nodes_[static_cast<size_t>(node.low)];
             const node_t& high = nodes_[static_cast<size_t>(node.high)];
-            const visit_t a{node.low, Floor(low, from)}, b{node.high, Floor(high, from)};
+            const visit_t a{node.low, live, Floor(low, from)}, b{node.high, live, Floor(high, from)};
             const bool low_first =
                 a.floor < b.floor || (a.floor == b.floor && low.min_index < high.min_index);
             stack_.push_back(low_first ? b : a);
@@ -478,31 +497,28 @@ private:
                (floor > best.distance || (floor == best.distance && node.min_index > best.index));
     }
 
-    template <int d>
-    static bool Skips(const node_t& node, double floor, const point_t& from, bool band_held,
-                      const nearest_t& band, const nearest_t& half) {
-        switch (d) {
-            case 0:
-                if (node.min_x >= from.x) return true;
-                break;
-            case 1:
-                if (node.min_y >= from.y) return true;
-                break;
-            case 2:
-                if (node.max_x <= from.x) return true;
-                break;
-            default:
-                if (node.max_y <= from.y) return true;
+    // The directions of `open` for which an entry of the node may lie beyond the start
+    // and be nearer than the nearest found (or as near and earlier): in the band, where
+    // the bounds of the node's rectangles overlap the start across the direction, or in
+    // the half plane while the band holds nothing.
+    static uint32_t Wanted(const node_t& node, double floor, const point_t& from, uint32_t open,
+                           const std::array<bool, 4>& band_held, const found_t& found) {
+        const uint32_t beyond =
+            static_cast<uint32_t>(node.min_x < from.x) | static_cast<uint32_t>(node.min_y < from.y) << 1 |
+            static_cast<uint32_t>(node.max_x > from.x) << 2 | static_cast<uint32_t>(node.max_y > from.y) << 3;
+        const bool across_x = node.min_left <= from.right && from.left <= node.max_right;
+        const bool across_y = node.min_top <= from.bottom && from.top <= node.max_bottom;
+        uint32_t live = 0;
+        for (uint32_t rest = open & beyond; rest; rest &= rest - 1) {
+            const int d = __builtin_ctz(rest);
+            const bool may_overlap =
+                band_held[static_cast<size_t>(d)] && (d == 1 || d == 3 ? across_x : across_y);
+            const nearest_t& band = found.band[d];
+            const bool band_wanted = may_overlap && !NoNearer(node, floor, band);
+            const bool half_wanted = band.index < 0 && !NoNearer(node, floor, found.half[d]);
+            if (band_wanted || half_wanted) live |= 1u << d;
         }
-        // Whether an entry of the node may overlap across the direction: the bounds of
-        // its rectangles do.
-        const bool may_overlap =
-            band_held && (d == 1 || d == 3 ? node.min_left <= from.right && from.left <= node.max_right
-                                           : node.min_top <= from.bottom && from.top <= node.max_bottom);
-        const bool band_wanted = may_overlap && !NoNearer(node, floor, band);
-        // The half plane counts only while the band holds nothing.
-        const bool half_wanted = band.index < 0 && !NoNearer(node, floor, half);
-        return !band_wanted && !half_wanted;
+        return live;
     }
 
     std::vector<point_t> points_;
@@ -517,7 +533,7 @@ private:
     size_t path_of_ = SIZE_MAX;
     std::vector<int32_t> path_;
     std::vector<plane_t> planes_;
-    std::vector<double> outside_;
+    std::vector<std::array<double, 4>> outside_;
 };
 
 }  // namespace title_links_local
@@ -567,8 +583,7 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
         centre_tree_t tree(std::move(points.list));
         // In the tree's order, so that searches one after the other start in one leaf.
         for (size_t at = 0; at < n; ++at)
-            give(tree.PointAt(at), {tree.Link(at, 0, true), tree.Link(at, 1, true), tree.Link(at, 2, true),
-                                    tree.Link(at, 3, true)});
+            give(tree.PointAt(at), tree.Links(at, 0xFu, {true, true, true, true}));
         return;
     }
     const axis_order_t along[2] = {std::move(by_x), OrderAlong(points.list, 1)};
@@ -590,9 +605,16 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
         centre_tree_t tree(points.list);
         for (size_t at = 0; at < n; ++at) {
             const size_t k = static_cast<size_t>(tree.IdAt(at));
-            for (int d = 0; d < 4; ++d)
-                if (links[k][static_cast<size_t>(d)] == kUnsettled)
-                    links[k][static_cast<size_t>(d)] = tree.Link(at, d, held[static_cast<size_t>(d)][k] != 0);
+            uint32_t wanted = 0;
+            std::array<bool, 4> band_held{};
+            for (size_t d = 0; d < 4; ++d) {
+                wanted |= static_cast<uint32_t>(links[k][d] == kUnsettled) << d;
+                band_held[d] = held[d][k] != 0;
+            }
+            if (!wanted) continue;
+            const std::array<int32_t, 4> found = tree.Links(at, wanted, band_held);
+            for (size_t d = 0; d < 4; ++d)
+                if (wanted >> d & 1u) links[k][d] = found[d];
         }
     }
     for (size_t k = 0; k < n; ++k) give(points.list[k], links[k]);
