@@ -115,7 +115,7 @@ struct regard_t {
 regard_t find_regard(const action_t& action) {
     if (is_player(action.user.kind_flags)) return {action.user.id, action.user.area_after};
     regard_t regard{action.player_id, action.player_area};
-    for (const auto& [id, unit] : action.bystanders)
+    for (const auto& [id, unit] : action.rare().bystanders)
         if (is_player(unit.kind_flags)) regard = {unit.id, unit.area_after};
     for (const subject_t& target : action.subjects)
         if (is_player(target.kind_flags)) regard = {target.id, target.area_after};
@@ -445,9 +445,9 @@ Interface::node_ptr build_sequence(action_t& action, emit_context_t& context, co
     const bool has_second = plan.second != nullptr;
 
     // 4: the motion.
-    if (!action.singly_targets.empty()) {
+    if (!action.rare().singly_targets.empty()) {
         std::vector<Interface::singly_entry> entries;
-        for (const auto& [id, area] : action.singly_targets) entries.push_back({id, area});
+        for (const auto& [id, area] : action.rare().singly_targets) entries.push_back({id, area});
         act_timeline_node_at(main_line(lines), timing.point3)
             ->push(facade.make_singly_command(80, user.area_before, std::move(entries)))
             ->push(facade.play_se_cstr("ef228", 1.0f));
@@ -507,7 +507,7 @@ Interface::node_ptr build_sequence(action_t& action, emit_context_t& context, co
 
     // 7: combined attacks.
     if (action.toss) toss_presentation(*action.toss, facade, lines, timing, action.serial);
-    if (action.scatter) scatter_presentation(*action.scatter, facade, lines, timing, action.serial);
+    if (action.rare().scatter) scatter_presentation(*action.rare().scatter, facade, lines, timing, action.serial);
 
     // 8: the units react at the same moments.
     reaction_context_t reaction;
@@ -524,7 +524,7 @@ Interface::node_ptr build_sequence(action_t& action, emit_context_t& context, co
     int32_t misses = 0;
     for (const subject_t& target : action.subjects) (present(facade, target, reaction) ? hits : misses) += 1;
     present(facade, static_cast<const unit_t&>(user), reaction);
-    for (const auto& [id, unit] : action.bystanders) present(facade, unit, reaction);
+    for (const auto& [id, unit] : action.rare().bystanders) present(facade, unit, reaction);
     if (misses > 0 && hits == 0 && (info_byte(user.record, 0x46) & 0x20) != 0 && !user.blocks_events &&
         std::any_of(action.subjects.begin(), action.subjects.end(),
                     [](const subject_t& t) { return t.hit_level <= 1 && !t.no_miss_mark; }))

@@ -324,7 +324,7 @@ void effect_t::emit(const part_heads_t& heads, emit_context_t& context, const ac
         case 0x220000F6:
         case 0x220000F7:
             heads.main->push(facade.play_effect(effect_id, user.area_before, user.direction, hits, hits,
-                                                action.effect_extra, nullptr));
+                                                action.rare().effect_extra, nullptr));
             return;
         case 0x220000F8:
         case 0x220000FC:
@@ -352,7 +352,7 @@ void effect_t::emit(const part_heads_t& heads, emit_context_t& context, const ac
     std::shared_ptr<puppet::locater_t> source;
     if (from_puppet) source = facade.find_actor_locater(user.id);
     heads.main->push(facade.play_effect(effect_id, user.area_before, user.direction, std::move(aims),
-                                        std::move(hits), action.effect_extra, std::move(source)));
+                                        std::move(hits), action.rare().effect_extra, std::move(source)));
 }
 
 }  // namespace quenlow::battle::act

@@ -383,6 +383,23 @@ struct scatter_t {
     stratum::float2_t origin{};  // cell units
 };
 
+// What few uses have, apart from the order, so that the order of every unit that acts
+// in a turn stays small: made when first written to.
+struct action_rare_t {
+    std::vector<std::pair<int32_t, std::string>> subject_logs;  // {unit id, line}
+    // Moves of units noted for the presentation (id -> {old rect, new rect}).
+    std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>> moves;
+    // The units that reflected this use, with where they stood (one message each).
+    std::vector<std::pair<int32_t, stratum::both_edge_t>> reflectors;
+    // The records of the hostile units that vanished with the last rank unit, by id.
+    std::map<int32_t, unit_t> fallen_units;
+    std::shared_ptr<scatter_t> scatter;
+    // Units that react without being targets, by id.
+    std::map<int32_t, unit_t> bystanders;
+    std::vector<stratum::cell_t> effect_extra;
+    std::map<int32_t, stratum::both_edge_t> singly_targets;  // effect 80 toward these at the hit
+};
+
 // The order of one skill use.
 struct action_t : order_t {
     action_t() = default;
@@ -408,9 +425,6 @@ struct action_t : order_t {
     int32_t user_dead_value = 0;
     int32_t user_dead_reason = 0;
     std::string log_line;
-    std::vector<std::pair<int32_t, std::string>> subject_logs;  // {unit id, line}
-    // Moves of units noted for the presentation (id -> {old rect, new rect}).
-    std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>> moves;
     uint8_t flags = 0;   // bit 0: condition reaction codes
     uint8_t source = 0;  // the use has a source record
     std::shared_ptr<logic::warping_t> warp;
@@ -420,10 +434,6 @@ struct action_t : order_t {
     // Some target of the use deflected or evaded an attack.
     uint8_t deflection_flag = 0;
     uint8_t evasion_flag = 0;
-    // The units that reflected this use, with where they stood (one message each).
-    std::vector<std::pair<int32_t, stratum::both_edge_t>> reflectors;
-    // The records of the hostile units that vanished with the last rank unit, by id.
-    std::map<int32_t, unit_t> fallen_units;
     // The HP the use gave back to its user (absorbs), summed over its targets.
     double healed_total = 0.0;
 
@@ -436,18 +446,13 @@ struct action_t : order_t {
     std::shared_ptr<Interface::warp_t> warp_record;
     int32_t participants = 0;  // units of a combined attack; 2 and more loop the motion
     std::shared_ptr<toss_t> toss;
-    std::shared_ptr<scatter_t> scatter;
     std::vector<int32_t> living_units;  // the valets alive when the use was made
-    // Units that react without being targets, by id.
-    std::map<int32_t, unit_t> bystanders;
-    bool forced_voice = false;   // a missed unit speaks its miss voice even on its own side
-    bool react_at_user = false;  // pop-ups and hit marks at the user
-    std::vector<stratum::cell_t> effect_extra;
+    bool forced_voice = false;          // a missed unit speaks its miss voice even on its own side
+    bool react_at_user = false;         // pop-ups and hit marks at the user
     // Bit 0: voice kinds 12 and 13 at the hit; bit 1: point5 may pass the motion's end,
     // and voice kinds 33 and 34 at its end.
     uint8_t presentation_flags = 0;
-    double extra_hold = 0.0;                                 // seconds the units stay held after the end
-    std::map<int32_t, stratum::both_edge_t> singly_targets;  // effect 80 toward these at the hit
+    double extra_hold = 0.0;  // seconds the units stay held after the end
     bool camera_moves = true;
     uint64_t serial = 0;    // the logic serial when the use was made
     int32_t player_id = 0;  // the active player when the use was made
@@ -455,6 +460,16 @@ struct action_t : order_t {
                                      {stratum::kUnsetCoord, stratum::kUnsetCoord}};
     // The presentation's own: the number of this presentation (0 until shown).
     int32_t sequence_id = 0;
+
+    // The rarely held parts: read, they are empty until written (`rare_to_write`).
+    const action_rare_t& rare() const {
+        static const action_rare_t kNone;
+        return rare_ ? *rare_ : kNone;
+    }
+    action_rare_t& rare_to_write() {
+        if (!rare_) rare_ = std::make_unique<action_rare_t>();
+        return *rare_;
+    }
 
     // The subjects hit and listed, in order: the units the hit marks and effects aim at.
     template <class Self>
@@ -475,6 +490,9 @@ struct action_t : order_t {
         suborders.push_back(std::move(so));
         return ref;
     }
+
+private:
+    std::unique_ptr<action_rare_t> rare_;
 };
 
 // ---- sub-orders ----

@@ -220,7 +220,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
     if (damage > 0 && is_npc(v)) v.get_ai()->attacker_kinds |= s.flags();
 
     if (order != nullptr && reflected) {
-        auto& seen = order->reflectors;
+        auto& seen = order->rare_to_write().reflectors;
         const bool known = std::any_of(seen.begin(), seen.end(), [&](const auto& e) {
             return e.first == s.id && e.second.begin.x == s.area().begin.x &&
                    e.second.begin.z == s.area().begin.z && e.second.end.x == s.area().end.x &&

@@ -165,7 +165,7 @@ bool condition_t::apply_conditions(act::subject_t& subject, unit_snapshot_t& rec
 void condition_t::reflection_notice(act::subject_t& reflecting, const unit::unit_t& u) {
     reflecting.reflected = 1;
     if (order == nullptr) return;
-    auto& seen = order->reflectors;
+    auto& seen = order->rare_to_write().reflectors;
     const bool known = std::any_of(seen.begin(), seen.end(), [&](const auto& e) { return e.first == u.id; });
     if (!known) {
         seen.emplace_back(u.id, u.area());

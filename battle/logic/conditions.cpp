@@ -308,7 +308,7 @@ give_result_t base_add_condition_t::give_condition(act::subject_t& subject, unit
         const bool listed = std::any_of(order->subjects.begin(), order->subjects.end(),
                                         [&](const act::subject_t& s) { return s.id == u.id; });
         if (listed)
-            carry_update(order, order->moves, u);
+            carry_update(order, order->rare_to_write().moves, u);
         else
             order->user.area_after = acting->area();
         if (order->user.direction != acting->dir()) {

@@ -264,7 +264,7 @@ void clear_hostiles_into_order(act::action_t& order, const vanish_report_t& repo
     for (const auto& [id, u] : system->units)
         if (u && u->hostile_flags() != 0) hostiles.push_back(u);
     for (const auto& u : hostiles) {
-        act::unit_t& record = order.fallen_units[u->id];
+        act::unit_t& record = order.rare_to_write().fallen_units[u->id];
         fill_act_unit(record, *u);
         record.fell = kDefeatedWithoutValue;
         auto& gone = order.add<act::dead_to_hide_like_so>();

@@ -156,7 +156,7 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
             if (!u || (u->data() != nullptr && (u->data()->raw[0x46] & 0x02) != 0)) continue;
             if (auto message = plain_text(kTextUnnamedUse)) {
                 unit::append_unit_name(*message, user);
-                order.subject_logs.emplace_back(u->id, narrow_text(*message));
+                order.rare_to_write().subject_logs.emplace_back(u->id, narrow_text(*message));
             }
             break;
         }

@@ -283,8 +283,8 @@ TEST_F(ReplacementTest, TheLastRankUnitTakesEveryHostileUnitIntoTheOrder) {
     EXPECT_EQ(reported, (std::vector<int32_t>{rank->id, other->id}));
     EXPECT_EQ(dropped, std::vector<int32_t>{other->id});
     EXPECT_TRUE(other->status().carried.empty());
-    ASSERT_EQ(order.fallen_units.size(), 2u);
-    EXPECT_EQ(order.fallen_units.at(other->id).fell, INT_MIN);
+    ASSERT_EQ(order.rare().fallen_units.size(), 2u);
+    EXPECT_EQ(order.rare().fallen_units.at(other->id).fell, INT_MIN);
     const auto gone = SubordersOf<act::dead_to_hide_like_so>(order);
     ASSERT_EQ(gone.size(), 2u);
     EXPECT_EQ(gone[1]->unit, other->id);
