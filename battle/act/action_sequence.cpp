@@ -310,7 +310,7 @@ void unit_voice_lines(const Interface::interface_t& facade, action_timelines& li
         auto voices = std::make_shared<const std::vector<Interface::voice_entry>>(
             std::vector<Interface::voice_entry>{{unit.race, 0, kind}});
         std::set<int32_t> follow_ups;
-        for (const auto& entry : unit.voice_set) follow_ups.insert(entry[2]);
+        for (const auto& entry : unit.voice_set.get()) follow_ups.insert(entry[2]);
         node->push(facade.speak(std::move(voices), std::move(follow_ups)));
     };
     const auto move_out = [&](std::initializer_list<int32_t> moved, double t) {
@@ -529,7 +529,7 @@ Interface::node_ptr build_sequence(action_t& action, emit_context_t& context, co
         std::any_of(action.subjects.begin(), action.subjects.end(),
                     [](const subject_t& t) { return t.hit_level <= 1 && !t.no_miss_mark; }))
         act_timeline_node_at(main_line(lines), timing.point6)
-            ->push(facade.speak_subject({{user.race, 0, 3}}, user.voice_set));
+            ->push(facade.speak_subject({{user.race, 0, 3}}, user.voice_set.get()));
 
     // 9: suborders, then the fallen units.
     for (const auto& suborder : action.suborders)

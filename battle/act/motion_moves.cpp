@@ -229,7 +229,7 @@ void warp_t::emit(const part_heads_t& heads, emit_context_t& context, const acti
             return facade.make_singly_command(id, area, {{target->id, area}});
         };
         if (warp_kind == 1) {
-            for (const auto& [unit, areas] : target->aux_map)
+            for (const auto& [unit, areas] : target->aux_map.get())
                 heads.user->push(facade.make_place_at_cell_command(unit, areas.first.begin));
             heads.user->push(facade.make_place_at_cell_command(target->id, target->area_before.begin))
                 ->push(singly(41, target->area_before))
@@ -240,7 +240,7 @@ void warp_t::emit(const part_heads_t& heads, emit_context_t& context, const acti
         if (is_player(*target))
             head =
                 head->push(facade.end_regard())->push(facade.look_at2(target->id, target->area_after, kNaN));
-        for (const auto& [unit, areas] : target->aux_map)
+        for (const auto& [unit, areas] : target->aux_map.get())
             head->push(facade.make_place_at_cell_command(unit, areas.second.begin));
         head->push(facade.make_place_at_cell_command(target->id, target->area_after.begin))
             ->push(facade.subside(target->id, 1.0))

@@ -23,6 +23,7 @@
 #include "battle/base/cells.h"
 #include "olib/counted_string.h"
 #include "olib/float_utils.h"
+#include "olib/lazy_box.h"
 #include "olib/stable_list.h"
 
 namespace quenlow::info {
@@ -180,9 +181,9 @@ struct pre_unit_t {
 struct pre_unit_t : detail::pre_unit_t {
     stratum::both_edge_t area_before{};
     stratum::both_edge_t area_after{};
-    std::vector<int32_t> voice_kinds;            // the reaction events
-    std::set<std::array<int32_t, 3>> voice_set;  // {race, 0, kind}
-    std::vector<int32_t> alt_voice_kinds;        // the condition reactions
+    std::vector<int32_t> voice_kinds;                            // the reaction events
+    olib::lazy_box<std::set<std::array<int32_t, 3>>> voice_set;  // {race, 0, kind}; few units have one
+    std::vector<int32_t> alt_voice_kinds;                        // the condition reactions
     int32_t aux_a = 0;
     int32_t aux_b = 0;
     bool aux_flag = false;
@@ -231,7 +232,7 @@ struct unit_t : pre_unit_t {
     std::shared_ptr<hp_ex> hp;  // made by the first `note_hp`
     double second_amount = 0.0;
     // Units a warp places together with this one: id -> {before, after}.
-    std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>> aux_map;
+    olib::lazy_box<std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>>> aux_map;
     bool aux_flag2 = false;  // no damage reaction unless it crashed or falls
     // The logic's own: whether the unit was spared.
     uint8_t spared = 0;
@@ -462,14 +463,8 @@ struct action_t : order_t {
     int32_t sequence_id = 0;
 
     // The rarely held parts: read, they are empty until written (`rare_to_write`).
-    const action_rare_t& rare() const {
-        static const action_rare_t kNone;
-        return rare_ ? *rare_ : kNone;
-    }
-    action_rare_t& rare_to_write() {
-        if (!rare_) rare_ = std::make_unique<action_rare_t>();
-        return *rare_;
-    }
+    const action_rare_t& rare() const { return rare_.get(); }
+    action_rare_t& rare_to_write() { return rare_.to_write(); }
 
     // The subjects hit and listed, in order: the units the hit marks and effects aim at.
     template <class Self>
@@ -492,7 +487,7 @@ struct action_t : order_t {
     }
 
 private:
-    std::unique_ptr<action_rare_t> rare_;
+    olib::lazy_box<action_rare_t> rare_;
 };
 
 // ---- sub-orders ----

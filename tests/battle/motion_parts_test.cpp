@@ -482,7 +482,7 @@ TEST_F(MotionPartsTest, WarpsPlaceLaunchAndLandTheHeldTargets) {
     auto target = Target(10, 2, At(3, 3));
     target.area_after = At(8, 8);
     target.kind_flags = 0x1;
-    target.aux_map[30] = {At(4, 3), At(9, 8)};
+    target.aux_map.to_write()[30] = {At(4, 3), At(9, 8)};
     SetTargets(std::move(target), Target(11, 0));
     EXPECT_EQ(Play({E(12, {I(1)})}),
               (Strings{"0 place 30 (4,3)", "0 place 10 (3,3)", "0 singly 41 10[3,3,4,4]", "0 launch 10"}));
