@@ -122,19 +122,29 @@ void PrepareNewsPage(pw::DialogPage& page, news_page_t& news) {
     }
 }
 
-// Once a frame: the page's next step.
+// Once a frame: the page's next step. Once the engine has loaded, the frames come
+// without the loop's rest until the page is shown: each is short, and the pieces and
+// the view's frames follow one another at once.
 void TickNewsPage(pw::DialogPage& page, news_page_t& news) {
     if (news.navigate_in > 0) {
-        if (--news.navigate_in == 0) NavigateNewsPage(news);
+        if (--news.navigate_in == 0)
+            NavigateNewsPage(news);
+        else
+            page.RequestPromptFrame();
         return;
     }
     if (!news.engine_loading) return;
     const double start = GetTimeSeconds();
     while (pw::ContinueWebEngineStart()) {
         // Still loading, or a piece ran: another only while this tick has time.
-        if (!pw::WebEngineLoaded() || GetTimeSeconds() - start >= kTickBudgetSeconds) return;
+        if (!pw::WebEngineLoaded()) return;
+        if (GetTimeSeconds() - start >= kTickBudgetSeconds) {
+            page.RequestPromptFrame();
+            return;
+        }
     }
     OpenNewsPage(page, news);
+    if (news.navigate_in > 0) page.RequestPromptFrame();
 }
 
 // The page's web view over the tab; without a web engine that can run here, the tab

@@ -168,7 +168,7 @@ private:
     bool fading_ = false;  // `fades_` holds a subset
     // Every draw of every blend group asks whether the model is in view, and finds it
     // in this line: the mesh's centre placed in the world, and whether the model has a
-    // hook (the hook's test reads its last word, which lies in this line).
+    // hook (the test reads a word of the hook that lies in this line).
     mutable bool centre_known_ = false;
     mutable d3d::Vector3 centre_in_world_{};
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::window {
@@ -140,10 +141,15 @@ public:
     // Asks the page's window to close (a button that ends the dialog).
     void RequestClose() { close_requested_ = true; }
     bool close_requested() const { return close_requested_; }
+    // Asks for the next frame at once, without the loop's rest between frames: a tick
+    // that does a piece of longer work a frame has it done sooner. For one frame.
+    void RequestPromptFrame() { prompt_frame_ = true; }
+    bool TakePromptFrame() { return std::exchange(prompt_frame_, false); }
     // Each opening starts without a request (RunDialogPage clears them).
     void ClearRequests() {
         requested_tab_ = -1;
         close_requested_ = false;
+        prompt_frame_ = false;
     }
 
     // How the page's window looks: the close button under the controls (on unless
@@ -171,6 +177,7 @@ private:
     std::vector<int> order_;
     int requested_tab_ = -1;
     bool close_requested_ = false;
+    bool prompt_frame_ = false;
     bool close_button_ = true;
     int default_button_ = 0;
     bool fills_window_ = false;

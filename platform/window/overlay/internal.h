@@ -49,6 +49,7 @@ struct modal_ui_t {
     std::function<void()> draw_behind;
     modal_ui_t* outer = nullptr;  // the loop this one runs inside, in the same window
     bool done = false;
+    bool prompt = false;  // the next pass comes at once, without the loop's rest
     // A pop-up of its own ends (cancel) once its window had the keyboard and lost it:
     // the player clicked elsewhere.
     bool ends_without_focus = false;

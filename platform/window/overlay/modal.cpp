@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/os/loaded_libraries.h"
@@ -153,7 +154,7 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
         if (ui.after_frame) ui.after_frame();
         if (FrameHook()) FrameHook()(frame);
         ++frame;
-        if (!ui.done) SDL_Delay(15);
+        if (!ui.done && !std::exchange(ui.prompt, false)) SDL_Delay(15);
     }
     o->modal = outer;
 }

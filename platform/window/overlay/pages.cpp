@@ -622,6 +622,7 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         overlay_page_local::PlaceHostedViews(state, o->native, false);
         overlay_page_local::TellChanges(state);
         settle();
+        ui.prompt = page.TakePromptFrame();
     };
     RunModal(o, ui);
     overlay_page_local::PlaceHostedViews(state, o->native, true);
