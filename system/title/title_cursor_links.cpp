@@ -297,13 +297,13 @@ public:
     // nothing outside can be nearer than its nearest.
     std::array<int32_t, 4> Links(size_t k, uint32_t wanted, const std::array<bool, 4>& band_held) {
         const point_t& from = points_[k];
-        if (path_of_ != k) Climb(k);
+        Climb(k);
         found_t found;
         uint32_t open = wanted & 0xFu;
         Search(path_[0], from, open, band_held, found);
         for (size_t level = 0; level + 1 < path_.size() && open; ++level) {
-            // The least squared distance to any centre outside this node that may lie
-            // beyond, per direction (a child wholly behind the start does not count).
+            // A direction is settled once nothing outside this node can be as near as
+            // its nearest that wins.
             for (uint32_t rest = open; rest; rest &= rest - 1) {
                 const int d = __builtin_ctz(rest);
                 const nearest_t& winner = band_held[static_cast<size_t>(d)] ? found.band[d] : found.half[d];
@@ -407,7 +407,6 @@ private:
     // the sibling lies wholly behind the point (none when across the split's axis).
     void Climb(size_t k) {
         const point_t& from = points_[k];
-        path_of_ = k;
         path_.clear();
         for (int32_t node = leaf_of_[k]; node >= 0; node = nodes_[static_cast<size_t>(node)].parent)
             path_.push_back(node);
@@ -452,12 +451,7 @@ private:
             if (node.low < 0) {
                 for (int32_t m = node.begin; m < node.end; ++m) {
                     const point_t& other = points_[static_cast<size_t>(m)];
-                    // The directions in which the other lies beyond the start.
-                    const uint32_t beyond = static_cast<uint32_t>(other.x < from.x) |
-                                            static_cast<uint32_t>(other.y < from.y) << 1 |
-                                            static_cast<uint32_t>(other.x > from.x) << 2 |
-                                            static_cast<uint32_t>(other.y > from.y) << 3;
-                    uint32_t offered = beyond & live;
+                    uint32_t offered = Beyond(other.x, other.y, other.x, other.y, from) & live;
                     if (!offered || other.index == from.index) continue;
                     const double distance = CursorSquared(static_cast<double>(other.x) - from.x,
                                                           static_cast<double>(other.y) - from.y);
@@ -497,15 +491,20 @@ private:
                (floor > best.distance || (floor == best.distance && node.min_index > best.index));
     }
 
+    // The directions (bit d for direction d) in which a centre within these bounds may
+    // lie beyond the start.
+    static uint32_t Beyond(int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y, const point_t& from) {
+        return static_cast<uint32_t>(min_x < from.x) | static_cast<uint32_t>(min_y < from.y) << 1 |
+               static_cast<uint32_t>(max_x > from.x) << 2 | static_cast<uint32_t>(max_y > from.y) << 3;
+    }
+
     // The directions of `open` for which an entry of the node may lie beyond the start
     // and be nearer than the nearest found (or as near and earlier): in the band, where
     // the bounds of the node's rectangles overlap the start across the direction, or in
     // the half plane while the band holds nothing.
     static uint32_t Wanted(const node_t& node, double floor, const point_t& from, uint32_t open,
                            const std::array<bool, 4>& band_held, const found_t& found) {
-        const uint32_t beyond =
-            static_cast<uint32_t>(node.min_x < from.x) | static_cast<uint32_t>(node.min_y < from.y) << 1 |
-            static_cast<uint32_t>(node.max_x > from.x) << 2 | static_cast<uint32_t>(node.max_y > from.y) << 3;
+        const uint32_t beyond = Beyond(node.min_x, node.min_y, node.max_x, node.max_y, from);
         const bool across_x = node.min_left <= from.right && from.left <= node.max_right;
         const bool across_y = node.min_top <= from.bottom && from.top <= node.max_bottom;
         uint32_t live = 0;
@@ -530,7 +529,6 @@ private:
         double squared;
         int behind;
     };
-    size_t path_of_ = SIZE_MAX;
     std::vector<int32_t> path_;
     std::vector<plane_t> planes_;
     std::vector<std::array<double, 4>> outside_;
