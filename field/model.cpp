@@ -22,15 +22,13 @@ namespace d3d = platform::d3d;
 }  // namespace
 
 // What every update reads of a model, in a record of its own: a floor's records stand
-// side by side in the order of its models.
+// side by side in the order of its models, as small as they can be, since an update
+// reads every one of them (thousands on a floor).
 struct model_hot_t {
     double time = 0;
     double speed = 1;
     D3DObject* mesh = nullptr;
     CModel* model = nullptr;  // none once the model went
-    // The walk of UpdateModels that last found the model still, and the mesh it held then.
-    uint64_t still_walk = 0;
-    const D3DObject* still_mesh = nullptr;
     // The rays' generation in which the model's update last found every piece at full
     // opacity and the rays clear of its whole mesh (0: none since its world, mesh, box
     // or fades changed), and the model's slot among the fading pieces' records: while
@@ -40,6 +38,7 @@ struct model_hot_t {
     uint32_t fade_slot = 0;
     uint8_t flags = CModel::kVisible | CModel::kAnimated;
 };
+static_assert(sizeof(model_hot_t) <= 48);
 
 // The record of a model that model.cpp's walks read directly.
 struct model_access_t {
@@ -81,9 +80,32 @@ struct model_records_t {
     size_t used_in_last_block = kBlock;
 };
 
+// What a walk of UpdateModels notes as it goes: the mesh of each still model's run
+// to place, and the runs of its list found still with a mesh.
+struct placing_t {
+    SMeshLayers* layers;
+    D3DObject* mesh;
+    CModel* model;
+};
+struct still_run_t {
+    size_t first, end;  // of the walk's list
+    const D3DObject* mesh;
+};
+// A walk of UpdateModels, kept for the next walk at its depth (no allocation a walk).
+// It reads the models' records in place until a model comes or goes meanwhile, which
+// first hands it a copy of them as they stood.
+struct model_walk_t {
+    const std::vector<model_hot_t*>* list = nullptr;  // none once the walk ended
+    std::vector<model_hot_t*> list_copy;
+    std::vector<placing_t> placings;
+    std::vector<still_run_t> still_runs;
+};
+
 struct models_t {
     std::vector<CModel*> list;
     std::vector<model_hot_t*> hot;  // the records of `list`, in its order
+    // The walks of UpdateModels by depth (those from `depth` on have ended).
+    std::vector<std::unique_ptr<model_walk_t>> walks_open;
     model_records_t records;
     int32_t layers[kBlendModes];
     double time = 0;
@@ -444,12 +466,25 @@ model_hot_t* take_record() {
     return record;
 }
 
+// The models' list is about to change: the walks under way that read it in place go
+// on over a copy of it as it stood.
+void keep_walks_lists(models_t& m) {
+    for (int32_t d = 0; d < m.depth; ++d) {
+        model_walk_t& w = *m.walks_open[static_cast<size_t>(d)];
+        if (w.list != &m.hot) continue;
+        w.list_copy = m.hot;
+        w.list = &w.list_copy;
+    }
+}
+
 }  // namespace
 
 CModel::CModel() : hot_(take_record()), mesh_(hot_->mesh) {
     hot_->model = this;
-    models().list.push_back(this);
-    models().hot.push_back(hot_);
+    models_t& m = models();
+    keep_walks_lists(m);
+    m.list.push_back(this);
+    m.hot.push_back(hot_);
 }
 
 CModel::~CModel() {
@@ -457,6 +492,7 @@ CModel::~CModel() {
     // Listed once; a floor's pieces go first to last, so the search ends at once.
     const auto it = std::find(m.list.begin(), m.list.end(), this);
     if (it != m.list.end()) {
+        keep_walks_lists(m);
         m.hot.erase(m.hot.begin() + (it - m.list.begin()));
         m.list.erase(it);
     }
@@ -768,25 +804,28 @@ void UpdateModels(double step, void* argument) {
     models_t& m = models();
     m.time += step;
     ++m.depth;
-    // A model's update may add or remove models: walk a copy of the records. A model
+    // A model's update may add or remove models: the walk goes over the records as they
+    // stood when it began (handed a copy of them when one comes or goes). A model
     // destroyed meanwhile leaves its record empty, and no record is taken again before
     // the walks end.
-    const std::vector<model_hot_t*> list = m.hot;
+    if (m.walks_open.size() < static_cast<size_t>(m.depth))
+        m.walks_open.push_back(std::make_unique<model_walk_t>());
+    model_walk_t& w = *m.walks_open[static_cast<size_t>(m.depth) - 1];
+    w.list = &m.hot;
+    const size_t count = m.hot.size();
+    std::vector<placing_t>& placings = w.placings;
+    std::vector<still_run_t>& still_runs = w.still_runs;
+    placings.clear();
+    still_runs.clear();
     const uint64_t removals = m.removals, loads = m.loads;
     // The pass queues its skinning for the workers; the last pass to end waits for them.
     ++mesh_job_batch_depth;
     // The still models (most of a floor's pieces, sharing a few meshes) only move their
     // time here; each mesh is placed once, at the last of its models, as advancing
     // them one by one would have left it. The walk notes the last still model of each
-    // mesh (and in each still model's record that it was found so, for the rare walk
-    // during which a model went or loaded).
+    // mesh, and the runs of the list it found still with a mesh (for the rare walk
+    // during which a model went or loaded), so that it writes to no record but the time.
     const uint64_t walk = ++m.walks;
-    struct placing_t {
-        SMeshLayers* layers;
-        D3DObject* mesh;
-        CModel* model;
-    };
-    std::vector<placing_t> placings;
     const fade_rays_t& rays = FadeRays();
     ask_moved_rays(rays);
     // The mesh of the last model found still, and its entry: most still models follow
@@ -794,22 +833,24 @@ void UpdateModels(double step, void* argument) {
     // since (it ran none).
     const D3DObject* last_still = nullptr;
     size_t last_entry = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        model_hot_t& record = *list[i];
+    // The run of the last model found still ends here (noted in `still_runs` as the next begins).
+    size_t run_end = 0;
+    for (size_t i = 0; i < count; ++i) {
+        model_hot_t& record = *(*w.list)[i];
         if (!record.model || !(record.flags & CModel::kAnimated)) continue;
         D3DObject* mesh = record.mesh;
         if (mesh == last_still && mesh != nullptr) {
             advance_time(record, step);
-            record.still_walk = walk;
-            record.still_mesh = mesh;
             placings[last_entry].model = record.model;
+            run_end = i + 1;
             continue;
         }
         SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
         if (is_still(m, mesh, layers)) {
             advance_time(record, step);
-            record.still_walk = walk;
-            record.still_mesh = mesh;
+            if (!still_runs.empty()) still_runs.back().end = run_end;
+            still_runs.push_back({i, i + 1, mesh});
+            run_end = i + 1;
             // A walk inside a model's update may have taken the mesh's note meanwhile:
             // the mesh is then listed again, and its later entry is the one placed.
             if (layers->still_walk == walk) {
@@ -838,6 +879,7 @@ void UpdateModels(double step, void* argument) {
             }
         }
     }
+    if (!still_runs.empty()) still_runs.back().end = run_end;
     const uint64_t update = ++m.updates;
     const auto place = [update](SMeshLayers* layers, D3DObject* mesh, CModel* model) {
         if (!layers || layers->placed_update == update) return;
@@ -850,13 +892,16 @@ void UpdateModels(double step, void* argument) {
     } else {
         // The last still model of a mesh may have gone or let it go: the last of those
         // that still hold it is placed.
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            const model_hot_t& record = **it;
-            if (!record.model || record.still_walk != walk || record.mesh != record.still_mesh) continue;
-            // A mesh that went meanwhile took its layers along.
-            place(MeshLayers(record.mesh), record.mesh, record.model);
-        }
+        for (auto run = still_runs.rbegin(); run != still_runs.rend(); ++run)
+            for (size_t i = run->end; i-- > run->first;) {
+                const model_hot_t& record = *(*w.list)[i];
+                if (!record.model || record.mesh != run->mesh) continue;
+                // A mesh that went meanwhile took its layers along.
+                place(MeshLayers(record.mesh), record.mesh, record.model);
+            }
     }
+    w.list = nullptr;
+    w.list_copy.clear();
     if (m.depth == 1) {
         // The walks are over: the records of the models that went are free again.
         m.records.free.insert(m.records.free.end(), m.records.parked.begin(), m.records.parked.end());

@@ -512,6 +512,43 @@ TEST_F(FieldModelTest, AModelMadeDuringAnUpdateWaitsForTheNext) {
     EXPECT_EQ(stays->time(), 0.75);
 }
 
+// An update run inside a model's update walks the models as they stood when it began,
+// and the update around it goes on over those it began with: one gone during the
+// inner walk is passed over by both, one made during it waits for the next update.
+TEST_F(FieldModelTest, AnUpdateInsideAnUpdateWalksTheModelsOfItsOwnStart) {
+    namespace field = quenlow::field;
+    sandbox_.WriteFile("program/mesh/walked.x", kFramedMesh);
+    const auto preparer = Preparer({0, 0});
+    std::shared_ptr<CModel> made, going;
+    int calls = 0;
+    auto walked = std::make_shared<CModel>();
+    ASSERT_EQ(walked->Load(
+                  "mesh\\walked.x",
+                  [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+                      s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
+                          if (++calls == 1) {
+                              field::UpdateModels(0.25, nullptr);
+                          } else if (calls == 2) {
+                              going.reset();
+                              made = Place(preparer, 2, false);
+                          }
+                      });
+                      return S_OK;
+                  },
+                  nullptr, false),
+              S_OK);
+    going = Place(preparer, 1, false);
+    const std::shared_ptr<CModel> first = Place(preparer, 3, false), last = Place(preparer, 4, false);
+    field::UpdateModels(0.5, nullptr);
+    ASSERT_GE(calls, 2);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->time(), 0.0);
+    EXPECT_EQ(walked->time(), 0.75);
+    EXPECT_EQ(first->time(), 0.75);
+    EXPECT_EQ(last->time(), 0.75);
+    EXPECT_EQ(last->mesh()->world_matrix.m[3][2], 4.0f);
+}
+
 // The models that fade a piece are kept as they start and stop: one gone while it
 // faded is not asked of again when its mesh's layers are next rebuilt, and the
 // "alpha" group it raised goes with it.
