@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +54,9 @@ protected:
         model->SetMatrix(at);
         return model;
     }
+
+    // A model of its own mesh whose pieces run `on_update` as it advances.
+    std::shared_ptr<CModel> Walked(std::function<void()> on_update);
 
     std::vector<std::pair<CModel*, int32_t>> drawn;
 };
@@ -344,6 +348,22 @@ Frame Outer {
 }
 )";
 
+std::shared_ptr<CModel> FieldModelTest::Walked(std::function<void()> on_update) {
+    sandbox_.WriteFile("program/mesh/walked.x", kFramedMesh);
+    auto model = std::make_shared<CModel>();
+    EXPECT_EQ(model->Load(
+                  "mesh\\walked.x",
+                  [on_update](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+                      s.SetUpdate([on_update](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
+                          on_update();
+                      });
+                      return S_OK;
+                  },
+                  nullptr, false),
+              S_OK);
+    return model;
+}
+
 // The box takes every container through its frames and the model's place: the quad
 // spans x 10..12, z 0..2 doubled and moved, the triangle rides 10 up, and the model
 // stands 3 along z.
@@ -448,7 +468,6 @@ TEST_F(FieldModelTest, AnUpdateRecombinesOnlyWhatMovedOrAnimated) {
 // loads another mesh) after it was found still.
 TEST_F(FieldModelTest, AStillMeshIsLeftAtTheLastOfItsModelsThatStillHoldsIt) {
     namespace field = quenlow::field;
-    sandbox_.WriteFile("program/mesh/walked.x", kFramedMesh);
     enum class Then { kNothing, kGoes, kLoadsAnother };
     for (const Then then : {Then::kNothing, Then::kGoes, Then::kLoadsAnother}) {
         const auto preparer = Preparer({0, 0});
@@ -457,19 +476,10 @@ TEST_F(FieldModelTest, AStillMeshIsLeftAtTheLastOfItsModelsThatStillHoldsIt) {
         D3DObject* shared = first->mesh();
         ASSERT_EQ(last->mesh(), shared);
         // Walked after the three: its update takes the last one away.
-        auto walked = std::make_shared<CModel>();
-        ASSERT_EQ(walked->Load(
-                      "mesh\\walked.x",
-                      [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
-                          s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
-                              if (then == Then::kGoes) last.reset();
-                              if (then == Then::kLoadsAnother && last)
-                                  last->Load("mesh\\walked.x", nullptr, nullptr, false);
-                          });
-                          return S_OK;
-                      },
-                      nullptr, false),
-                  S_OK);
+        const auto walked = Walked([&] {
+            if (then == Then::kGoes) last.reset();
+            if (then == Then::kLoadsAnother && last) last->Load("mesh\\walked.x", nullptr, nullptr, false);
+        });
         first->SetMatrix(first->Local());  // the mesh stands at the first
         ASSERT_EQ(shared->world_matrix.m[3][2], 1.0f);
         field::UpdateModels(0.5, nullptr);
@@ -484,22 +494,13 @@ TEST_F(FieldModelTest, AStillMeshIsLeftAtTheLastOfItsModelsThatStillHoldsIt) {
 // for the next update.
 TEST_F(FieldModelTest, AModelMadeDuringAnUpdateWaitsForTheNext) {
     namespace field = quenlow::field;
-    sandbox_.WriteFile("program/mesh/walked.x", kFramedMesh);
     const auto preparer = Preparer({0, 0});
     std::shared_ptr<CModel> made, going;
-    auto walked = std::make_shared<CModel>();
-    ASSERT_EQ(walked->Load(
-                  "mesh\\walked.x",
-                  [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
-                      s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
-                          if (!going) return;
-                          going.reset();
-                          made = Place(preparer, 2, false);
-                      });
-                      return S_OK;
-                  },
-                  nullptr, false),
-              S_OK);
+    const auto walked = Walked([&] {
+        if (!going) return;
+        going.reset();
+        made = Place(preparer, 2, false);
+    });
     going = Place(preparer, 1, false);
     const std::shared_ptr<CModel> stays = Place(preparer, 3, false);
     field::UpdateModels(0.5, nullptr);
@@ -517,26 +518,17 @@ TEST_F(FieldModelTest, AModelMadeDuringAnUpdateWaitsForTheNext) {
 // inner walk is passed over by both, one made during it waits for the next update.
 TEST_F(FieldModelTest, AnUpdateInsideAnUpdateWalksTheModelsOfItsOwnStart) {
     namespace field = quenlow::field;
-    sandbox_.WriteFile("program/mesh/walked.x", kFramedMesh);
     const auto preparer = Preparer({0, 0});
     std::shared_ptr<CModel> made, going;
     int calls = 0;
-    auto walked = std::make_shared<CModel>();
-    ASSERT_EQ(walked->Load(
-                  "mesh\\walked.x",
-                  [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
-                      s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
-                          if (++calls == 1) {
-                              field::UpdateModels(0.25, nullptr);
-                          } else if (calls == 2) {
-                              going.reset();
-                              made = Place(preparer, 2, false);
-                          }
-                      });
-                      return S_OK;
-                  },
-                  nullptr, false),
-              S_OK);
+    const auto walked = Walked([&] {
+        if (++calls == 1) {
+            field::UpdateModels(0.25, nullptr);
+        } else if (calls == 2) {
+            going.reset();
+            made = Place(preparer, 2, false);
+        }
+    });
     going = Place(preparer, 1, false);
     const std::shared_ptr<CModel> first = Place(preparer, 3, false), last = Place(preparer, 4, false);
     field::UpdateModels(0.5, nullptr);
