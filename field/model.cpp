@@ -261,8 +261,12 @@ HRESULT build_tables(D3DObject* mesh, SMeshLayers& layers, const subset_preparer
 void recompute_layers() {
     models_t& m = models();
     std::fill(std::begin(m.layers), std::end(m.layers), -1);
-    for (CModel* model : m.list) {
-        SMeshLayers* layers = model->mesh() ? MeshLayers(model->mesh()) : nullptr;
+    // From the models' records, each mesh once where its models follow one another.
+    const D3DObject* last = nullptr;
+    for (const model_hot_t* record : m.hot) {
+        if (record->mesh == last) continue;
+        last = record->mesh;
+        const SMeshLayers* layers = MeshLayers(record->mesh);
         if (!layers) continue;
         for (int32_t b = 0; b < kBlendModes; ++b) m.layers[b] = std::max(m.layers[b], layers->highest[b]);
     }
