@@ -837,11 +837,15 @@ void UpdateModels(double step, void* argument) {
     // since (it ran none).
     const D3DObject* last_still = nullptr;
     size_t last_entry = 0;
-    // The run of the last model found still ends here (noted in `still_runs` as the next begins).
+    // The run of the last model found still ends here (noted in `still_runs` as the next
+    // begins); a run holds only models found still, so any other model ends it.
     size_t run_end = 0;
     for (size_t i = 0; i < count; ++i) {
         model_hot_t& record = *(*w.list)[i];
-        if (!record.model || !(record.flags & CModel::kAnimated)) continue;
+        if (!record.model || !(record.flags & CModel::kAnimated)) {
+            last_still = nullptr;
+            continue;
+        }
         D3DObject* mesh = record.mesh;
         if (mesh == last_still && mesh != nullptr) {
             advance_time(record, step);
@@ -869,6 +873,7 @@ void UpdateModels(double step, void* argument) {
         } else if (still_clear_of_rays(record, mesh, layers, rays)) {
             // As advance_model would find it again: its mesh is placed from its world,
             // the one line of the model read here.
+            last_still = nullptr;
             advance_time(record, step);
             mesh->world_matrix = record.model->world_;
             record.clear_generation = rays.generation;

@@ -489,6 +489,20 @@ TEST_F(FieldModelTest, AStillMeshIsLeftAtTheLastOfItsModelsThatStillHoldsIt) {
     }
 }
 
+// A model that does not advance is none of the still models their mesh is left at,
+// even among them, when the last of those goes during the update.
+TEST_F(FieldModelTest, AStillMeshIsNotLeftAtAModelThatDoesNotAdvance) {
+    namespace field = quenlow::field;
+    const auto preparer = Preparer({0, 0});
+    std::shared_ptr<CModel> first = Place(preparer, 1, false), idle = Place(preparer, 5, false),
+                            last = Place(preparer, 3, false);
+    idle->SetFlags(idle->flags() & static_cast<uint8_t>(~CModel::kAnimated));
+    const auto walked = Walked([&] { last.reset(); });
+    field::UpdateModels(0.5, nullptr);
+    EXPECT_EQ(first->mesh()->world_matrix.m[3][2], 1.0f);
+    EXPECT_EQ(idle->time(), 0.0);
+}
+
 // An update walks the models as they stood when it began: one that went during it
 // is not advanced, and one made during it (even in the room of one that went) waits
 // for the next update.
