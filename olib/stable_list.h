@@ -11,6 +11,7 @@
 #include <compare>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -87,7 +88,7 @@ public:
         // The element at `at_` and the bounds of its block; none past the last block made.
         void seek() {
             const size_t b = block_of(at_);
-            V* block = b < kBlocks ? list_->blocks_[b] : nullptr;
+            V* block = b < kBlocks ? list_->block(b) : nullptr;
             if (!block) {
                 here_ = first_ = last_ = nullptr;
                 return;
@@ -119,8 +120,11 @@ public:
     stable_list(const stable_list& other) : stable_list() {
         for (const T& e : other) push_back(e);
     }
-    stable_list(stable_list&& other) noexcept : blocks_(other.blocks_), size_(other.size_) {
-        other.blocks_ = {};
+    stable_list(stable_list&& other) noexcept
+        : first_blocks_(other.first_blocks_),
+          more_blocks_(std::move(other.more_blocks_)),
+          size_(other.size_) {
+        other.first_blocks_ = {};
         other.size_ = 0;
     }
     stable_list& operator=(const stable_list& other) {
@@ -140,7 +144,8 @@ public:
     ~stable_list() { clear(); }
 
     void swap(stable_list& other) noexcept {
-        std::swap(blocks_, other.blocks_);
+        std::swap(first_blocks_, other.first_blocks_);
+        std::swap(more_blocks_, other.more_blocks_);
         std::swap(size_, other.size_);
     }
 
@@ -149,11 +154,11 @@ public:
 
     T& operator[](size_t i) {
         const size_t b = block_of(i);
-        return blocks_[b][place_in(i, b)];
+        return block(b)[place_in(i, b)];
     }
     const T& operator[](size_t i) const {
         const size_t b = block_of(i);
-        return blocks_[b][place_in(i, b)];
+        return block(b)[place_in(i, b)];
     }
     T& at(size_t i) {
         if (i >= size_) throw std::out_of_range("stable_list::at");
@@ -184,9 +189,13 @@ public:
         const size_t b = block_of(size_);
         if (b >= kBlocks) throw std::length_error("stable_list: full");
         const size_t place = place_in(size_, b);
-        if (place == 0 && !blocks_[b])
-            blocks_[b] = static_cast<T*>(::operator new (sizeof(T) << b, std::align_val_t{alignof(T)}));
-        T* made = ::new (static_cast<void*>(blocks_[b] + place)) T(std::forward<Args>(args)...);
+        if (place == 0 && !block(b)) {
+            if (b >= kFirstBlocks && !more_blocks_)
+                more_blocks_ = std::make_unique<T*[]>(kBlocks - kFirstBlocks);
+            T*& slot = b < kFirstBlocks ? first_blocks_[b] : more_blocks_[b - kFirstBlocks];
+            slot = static_cast<T*>(::operator new (sizeof(T) << b, std::align_val_t{alignof(T)}));
+        }
+        T* made = ::new (static_cast<void*>(block(b) + place)) T(std::forward<Args>(args)...);
         ++size_;
         return *made;
     }
@@ -199,14 +208,26 @@ public:
             --size_;
             (*this)[size_].~T();
         }
-        for (T*& block : blocks_) {
-            if (block) ::operator delete (static_cast<void*>(block), std::align_val_t{alignof(T)});
-            block = nullptr;
-        }
+        // The blocks are made in their order: the first missing ends them.
+        for (size_t b = 0; b < kBlocks && block(b); ++b)
+            ::operator delete (static_cast<void*>(block(b)), std::align_val_t{alignof(T)});
+        first_blocks_ = {};
+        more_blocks_.reset();
     }
 
 private:
-    std::array<T*, kBlocks> blocks_{};
+    // Block b, none when not made.
+    T* block(size_t b) const {
+        if (b < kFirstBlocks) return first_blocks_[b];
+        return more_blocks_ ? more_blocks_[b - kFirstBlocks] : nullptr;
+    }
+
+    // The first blocks (1 and 2 elements, as far as most lists grow) stand in the list
+    // itself; the others' in a table made with the first of them, so that a list is
+    // 32 bytes, not the 136 of a table of every block.
+    static constexpr size_t kFirstBlocks = 2;
+    std::array<T*, kFirstBlocks> first_blocks_{};
+    std::unique_ptr<T*[]> more_blocks_;
     size_t size_ = 0;
 };
 
