@@ -8,6 +8,7 @@ void fld_base_t::unload() {
     image_.reset();
     first_ = nullptr;
     end_ = nullptr;
+    ++generation_;
 }
 
 void fld_base_t::ensure_loaded() {
@@ -34,6 +35,7 @@ void fld_base_t::adopt(std::shared_ptr<uint8_t> image, uint8_t* first, uint8_t* 
     image_ = std::move(image);
     first_ = first;
     end_ = end;
+    ++generation_;
 }
 
 }  // namespace quenlow

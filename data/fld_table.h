@@ -123,6 +123,13 @@ public:
         ensure_loaded();
         return static_cast<size_t>(end_ - first_);
     }
+    // Which load the records come from (loads first): it changes whenever they are
+    // loaded or dropped, also when a new load lands in the memory of the last one, so a
+    // cache of what was worked out of them keys on it, not on their address.
+    uint64_t generation() {
+        ensure_loaded();
+        return generation_;
+    }
 
 protected:
     void adopt(std::shared_ptr<uint8_t> image, uint8_t* first, uint8_t* end);
@@ -134,6 +141,7 @@ protected:
     std::shared_ptr<uint8_t> image_;
     uint8_t* first_ = nullptr;
     uint8_t* end_ = nullptr;
+    uint64_t generation_ = 0;
 };
 
 using fld_base_t = fld_t<void, fld_detail::no_operate, fld_detail::no_operate>;

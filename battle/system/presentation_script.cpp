@@ -93,9 +93,8 @@ struct deviltry_cache_t {
     int32_t built_for = -1;
     uint32_t serial = 0;
     bool seen = false;
-    // The loaded table the entries point into (a reload builds the lists again).
-    const void* table = nullptr;
-    size_t table_size = 0;
+    // The load of the table the entries point into (a reload builds the lists again).
+    uint64_t table_generation = 0;
 };
 deviltry_cache_t& deviltry_cache() {
     static deviltry_cache_t cache;
@@ -263,9 +262,8 @@ bool note_defeated_boss_family(const battle_system_t& system, std::set<int32_t>&
 
 const deviltry_lists_t& current_deviltry_lists() {
     deviltry_cache_t& cache = deviltry_cache();
-    const void* table = btDeviltry.begin();
-    const size_t table_size = btDeviltry.size();
-    const bool reloaded = cache.table != table || cache.table_size != table_size;
+    const uint64_t table_generation = btDeviltry.generation();
+    const bool reloaded = cache.table_generation != table_generation;
     if (!cache.seen || cache.serial != companion_serial || !cache.lists || reloaded) {
         int32_t kinds = 0;
         for (const auto& [id, record] : data::game_data().dvalet.get())
@@ -273,8 +271,7 @@ const deviltry_lists_t& current_deviltry_lists() {
         if (!cache.lists || cache.built_for != kinds || reloaded) {
             cache.lists = std::make_unique<deviltry_lists_t>(deviltry_lists_for_level(kinds));
             cache.built_for = kinds;
-            cache.table = table;
-            cache.table_size = table_size;
+            cache.table_generation = table_generation;
         }
         cache.serial = companion_serial;
         cache.seen = true;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,26 @@ TEST_F(RecordTablesTest, ResetDropsEveryTable) {
     WriteData("btImage", Fld1(64, {Record(64, {{0, 3}})}));
     EXPECT_EQ(btImage.find(2), nullptr);
     EXPECT_NE(btImage.find(3), nullptr);
+}
+
+// What is worked out of a table is kept by its generation, which changes with every
+// load and every drop, also for a load of the same size that may land in the memory
+// of the last one.
+TEST_F(RecordTablesTest, EveryLoadOfATableIsANewGeneration) {
+    WriteData("btUnit", Fld1(76, {Record(76, {{0, 1}})}));
+    const uint64_t first = btUnit.generation();
+    EXPECT_EQ(btUnit.generation(), first);
+    btUnit.reset();
+    const uint64_t second = btUnit.generation();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(btUnit.size(), 1u);
+    btUnit.load();  // loaded again with no drop between
+    const uint64_t third = btUnit.generation();
+    EXPECT_NE(third, second);
+    WriteData("btUnit", "not a table");
+    btUnit.reset();
+    EXPECT_EQ(btUnit.begin(), btUnit.end());
+    EXPECT_NE(btUnit.generation(), third);
 }
 
 // Run under AddressSanitizer: a shared record must stay readable after the table
