@@ -273,16 +273,14 @@ int32_t get_player_tp_clamped() {
 }
 
 const deviltry_lists_t& dp_curve() {
-    // Kept for the loaded table; a reload (new game data) builds it again.
+    // Kept for the load of the table it was built from; a reload (new game data) builds
+    // it again, also one that lands where the last one stood.
     static deviltry_lists_t lists;
-    static const void* built_for = nullptr;
-    static size_t built_size = 0;
-    const void* first = btDeviltry.begin();
-    const size_t size = btDeviltry.size();
-    if (built_for != first || built_size != size || first == nullptr) {
+    static uint64_t built_for = 0;
+    const uint64_t generation = btDeviltry.generation();
+    if (built_for != generation || btDeviltry.begin() == nullptr) {
         lists = deviltry_lists_for_level(99);
-        built_for = first;
-        built_size = size;
+        built_for = generation;
     }
     return lists;
 }
