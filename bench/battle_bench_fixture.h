@@ -61,10 +61,14 @@ enum class Layout { kGrid, kFours };
 // a 96 x 96 floor for the fours), and a stand-in range: every unit within `reach`
 // cells of the user, as one group. The skill records are the caller's. Everything
 // is put back on destruction.
+//
+// A turn is the turn of `units[0]`, which does not act in it. With `turn_unit_apart`
+// that unit is one more, in a corner out of everyone's reach, so that all `count`
+// enemies act and none of them is struck less for standing beside it.
 class EnemyFloor {
 public:
     EnemyFloor(const std::vector<std::string>& skills, int32_t reach, int32_t count = 64,
-               Layout layout = Layout::kGrid) {
+               Layout layout = Layout::kGrid, bool turn_unit_apart = false) {
         InstallFileIdTables();
         std::string unit = Record(76, {{0, 500}, {4, -1}, {12, 1}, {16, 1}});
         const float base[4] = {80, 10, 10, 10};
@@ -86,8 +90,9 @@ public:
         stratum::grid_height = side;
         stratum::grid_cell_count = static_cast<uint32_t>(side * side);
         system.lower_index = &index_;
-        for (int32_t i = 0; i < count; ++i) {
-            auto enemy = battle::unit::create_enemy(system, quenlow::find_unitinf(500), cell_of(i), i % 8,
+        for (int32_t i = turn_unit_apart ? -1 : 0; i < count; ++i) {
+            const stratum::cell_t at = i < 0 ? stratum::cell_t{side - 3, side - 3} : cell_of(i);
+            auto enemy = battle::unit::create_enemy(system, quenlow::find_unitinf(500), at, (i + 8) % 8,
                                                     battle::unit::kTypeEnemy, 1);
             system.units.insert_or_assign(enemy->id, enemy);
             units.push_back(enemy);

@@ -12,6 +12,7 @@
 
 #include "battle/act/emission.h"
 #include "battle/act_build/turn_order.h"
+#include "battle/base/act_records.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/services.h"
@@ -37,8 +38,9 @@ using battle_bench::Record;
 // when it goes.
 class AttackingFloor {
 public:
-    explicit AttackingFloor(int32_t count = 64, battle_bench::Layout layout = battle_bench::Layout::kGrid)
-        : floor_({AttackRecord()}, 3, count, layout) {
+    explicit AttackingFloor(int32_t count = 64, battle_bench::Layout layout = battle_bench::Layout::kGrid,
+                            bool turn_unit_apart = false)
+        : floor_({AttackRecord()}, 3, count, layout, turn_unit_apart) {
         const quenlow::info::skillinf_t* skill = quenlow::find_skillinf_by_value(0x10000010);
         battle::logic::turn_services().act_in_stage = [skill](battle::act::order_list_t& orders,
                                                               battle::unit::unit_t& npc, int32_t, int32_t,
@@ -120,18 +122,39 @@ void BM_BattleTurnOf64UnitsRecordedAndEmitted(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleTurnOf64UnitsRecordedAndEmitted)->Unit(benchmark::kMillisecond);
 
+// A turn's actions and the units they struck: the turn's work.
+struct TurnWork {
+    int64_t actions = 0;
+    int64_t strikes = 0;
+};
+TurnWork WorkOf(const battle::act::order_list_t& orders) {
+    TurnWork work;
+    for (const auto& order : orders)
+        if (const auto* action = dynamic_cast<const battle::act::action_t*>(order.get())) {
+            ++work.actions;
+            work.strikes += static_cast<int64_t>(action->subjects.size());
+        }
+    return work;
+}
+
 // A turn of 64, 128 and 256 enemies in their turn order: the stages order the enemies
 // again after every enemy that acted, so this shows how the turn grows with them.
-// With kept false every run sorts its list afresh, as when no kept order is installed.
+// Every one of them acts (the turn's own unit stands apart); "actions" and "strikes"
+// count a turn's actions and the units they struck, its work. With kept false every run sorts its
+// list afresh, as when no kept order is installed.
 void TurnInTurnOrder(benchmark::State& state, bool kept,
                      battle_bench::Layout layout = battle_bench::Layout::kGrid) {
-    AttackingFloor floor(static_cast<int32_t>(state.range(0)), layout);
+    AttackingFloor floor(static_cast<int32_t>(state.range(0)), layout, true);
     battle::logic::turn_services().sort_to_act_list = battle::act_build::sort_to_act_list;
     if (kept) {
         battle::logic::turn_services().make_to_act_memory = [] {
             return std::make_unique<battle::act_build::enemy_to_act_memory_t>();
         };
     }
+    floor.NewTurn();
+    const TurnWork work = WorkOf(floor.Turn());
+    state.counters["actions"] = static_cast<double>(work.actions);
+    state.counters["strikes"] = static_cast<double>(work.strikes);
     for (auto _ : state) {
         state.PauseTiming();
         floor.NewTurn();
