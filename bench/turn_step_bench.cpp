@@ -140,8 +140,8 @@ TurnWork WorkOf(const battle::act::order_list_t& orders) {
 // A turn of 64, 128 and 256 enemies in their turn order: the stages order the enemies
 // again after every enemy that acted, so this shows how the turn grows with them.
 // Every one of them acts (the turn's own unit stands apart); "actions" and "strikes"
-// count a turn's actions and the units they struck, its work. With kept false every run sorts its
-// list afresh, as when no kept order is installed.
+// count a turn's actions and the units they struck, its work. With kept false every
+// run sorts its list afresh, as when no kept order is installed.
 void TurnInTurnOrder(benchmark::State& state, bool kept,
                      battle_bench::Layout layout = battle_bench::Layout::kGrid) {
     AttackingFloor floor(static_cast<int32_t>(state.range(0)), layout, true);
