@@ -5,6 +5,7 @@
 // turn.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -137,13 +138,27 @@ TurnWork WorkOf(const battle::act::order_list_t& orders) {
     return work;
 }
 
+// Reads 8 MB, more than any core's own caches hold, so that what the last turn read
+// is in none of them. In the game a turn never follows a turn at once: the
+// presentation plays the last turn's orders over many frames in between. Turns
+// back to back would find the last turn's units still in the core's caches at 64
+// enemies and not at 256, which the game never sees.
+void LeaveCoreCaches() {
+    static const std::vector<unsigned char> sweep(size_t{8} << 20, 1);
+    unsigned sum = 0;
+    for (size_t k = 0; k < sweep.size(); k += 64) sum += sweep[k];
+    benchmark::DoNotOptimize(sum);
+}
+
 // A turn of 64, 128 and 256 enemies in their turn order: the stages order the enemies
 // again after every enemy that acted, so this shows how the turn grows with them.
 // Every one of them acts (the turn's own unit stands apart); "actions" and "strikes"
 // count a turn's actions and the units they struck, its work. With kept false every
-// run sorts its list afresh, as when no kept order is installed.
+// run sorts its list afresh, as when no kept order is installed. Each turn starts
+// with the core's caches cleared of the last one, as in the game, unless
+// `back_to_back`.
 void TurnInTurnOrder(benchmark::State& state, bool kept,
-                     battle_bench::Layout layout = battle_bench::Layout::kGrid) {
+                     battle_bench::Layout layout = battle_bench::Layout::kGrid, bool back_to_back = false) {
     AttackingFloor floor(static_cast<int32_t>(state.range(0)), layout, true);
     battle::logic::turn_services().sort_to_act_list = battle::act_build::sort_to_act_list;
     if (kept) {
@@ -158,6 +173,7 @@ void TurnInTurnOrder(benchmark::State& state, bool kept,
     for (auto _ : state) {
         state.PauseTiming();
         floor.NewTurn();
+        if (!back_to_back) LeaveCoreCaches();
         state.ResumeTiming();
         auto orders = floor.Turn();
         benchmark::DoNotOptimize(orders.data());
@@ -173,6 +189,12 @@ void BM_BattleTurnInTurnOrderInFours(benchmark::State& state) {
     TurnInTurnOrder(state, true, battle_bench::Layout::kFours);
 }
 BENCHMARK(BM_BattleTurnInTurnOrderInFours)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+// The same turns back to back: at 64 enemies the last turn's units are still in the
+// core's caches, at 256 they are not, so this grows a little faster than the work.
+void BM_BattleTurnInTurnOrderInFoursBackToBack(benchmark::State& state) {
+    TurnInTurnOrder(state, true, battle_bench::Layout::kFours, true);
+}
+BENCHMARK(BM_BattleTurnInTurnOrderInFoursBackToBack)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 void BM_BattleTurnSortedEveryRun(benchmark::State& state) {
     TurnInTurnOrder(state, false);
 }
