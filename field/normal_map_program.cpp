@@ -74,7 +74,12 @@ varying float vDepth;
 void lighting(vec3 n, vec3 v, out vec3 diffuse, out vec3 specular) {
     diffuse = AmbientColor.rgb * Material_ambient[0].rgb + Material_emissive[0].rgb;
     specular = vec3(0.0);
-    for (int i = 0; i < 8; ++i) {
+    // The loop ends after the last light that is on: the renderer runs a loop's body
+    // for every pixel, the lights that are off included, until the loop ends.
+    int lights = 0;
+    for (int i = 0; i < 8; ++i)
+        if (LightObj_type[i] >= 0.5 && LightObj_type[i] <= 3.5) lights = i + 1;
+    for (int i = 0; i < lights; ++i) {
         float kind = LightObj_type[i];
         if (kind < 0.5 || kind > 3.5) continue;
         vec3 l;

@@ -293,6 +293,24 @@ TEST_F(FieldShaderTest, DrawsPlainAndNormalMappedGolden) {
     // The plain quad is lit evenly; the mapped one in stripes.
     EXPECT_NE(At(image, 55, 24), At(image, 60, 24));
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "plain_and_normal_mapped.png", 2, 8));
+
+    // The same light in a later slot, the ones before it off, lights the mapped quad
+    // alike; with every light off only the ambient is left.
+    const auto draw_with_light_in = [&](int slot) {
+        for (int i = 0; i < 4; ++i) device()->LightEnable(i, i == slot);
+        if (slot >= 0) device()->SetLight(slot, light);
+        device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF102030u, 1.0f, 0);
+        device()->BeginScene();
+        EXPECT_EQ(field::DrawModels(1, field::kAllLayers, ~0u, nullptr), S_OK);
+        device()->EndScene();
+        return BackBuffer();
+    };
+    const d3d::ArgbImage later = draw_with_light_in(3);
+    const d3d::ArgbImage none = draw_with_light_in(-1);
+    for (int x : {55, 60, 65}) {
+        EXPECT_EQ(At(later, x, 24), At(image, x, 24)) << x;
+        EXPECT_NE(At(none, x, 24), At(image, x, 24)) << x;
+    }
 }
 
 TEST_F(FieldShaderTest, EveryTechniqueCompiles) {
