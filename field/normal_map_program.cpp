@@ -71,6 +71,10 @@ varying vec4 vColour;
 varying vec4 vClip;
 varying float vDepth;
 
+bool light_is_on(float kind) {
+    return kind >= 0.5 && kind <= 3.5;
+}
+
 void lighting(vec3 n, vec3 v, out vec3 diffuse, out vec3 specular) {
     diffuse = AmbientColor.rgb * Material_ambient[0].rgb + Material_emissive[0].rgb;
     specular = vec3(0.0);
@@ -78,10 +82,10 @@ void lighting(vec3 n, vec3 v, out vec3 diffuse, out vec3 specular) {
     // for every pixel, the lights that are off included, until the loop ends.
     int lights = 0;
     for (int i = 0; i < 8; ++i)
-        if (LightObj_type[i] >= 0.5 && LightObj_type[i] <= 3.5) lights = i + 1;
+        if (light_is_on(LightObj_type[i])) lights = i + 1;
     for (int i = 0; i < lights; ++i) {
         float kind = LightObj_type[i];
-        if (kind < 0.5 || kind > 3.5) continue;
+        if (!light_is_on(kind)) continue;
         vec3 l;
         float attenuation = 1.0;
         if (kind > 2.5) {
