@@ -92,8 +92,9 @@ TEST_F(WaylandTest, WithAnXDisplayBesideTheRunGoesOnX11AndPlaysToTheFirstFloor) 
     ASSERT_FALSE(display.empty());
     sandbox_.WriteFile(
         "reader.txt", "seed 1\n10 press return 4\n16 press return 4\n22 press return 4\n28 press return 4\n");
+    // As players set it: a list, Wayland first.
     const pid_t pid = Start(300, {{"QUENLOW_REPLAY", sandbox_.root() + "reader.txt"},
-                                  {"SDL_VIDEODRIVER", "wayland"},
+                                  {"SDL_VIDEODRIVER", "wayland,x11"},
                                   {"XDG_RUNTIME_DIR", compositor.folder()},
                                   {"WAYLAND_DISPLAY", "wayland-test"},
                                   {"DISPLAY", display}});

@@ -22,11 +22,6 @@ namespace platform::window::detail {
 
 namespace {
 
-bool AskedForWayland() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && SDL_strcasecmp(driver, "wayland") == 0;
-}
-
 // 1 when the compositor offers a seat, 0 when it offers none, -1 when it cannot be reached.
 int CompositorHasSeat() {
     wl_display* display = wl_display_connect(nullptr);
@@ -48,9 +43,29 @@ int CompositorHasSeat() {
 
 }  // namespace
 
+bool WaylandAskedFor(const char* drivers, const std::function<bool()>& x_display_reachable) {
+    if (!drivers) return false;
+    // SDL tries the names in order, compared whole and without regard to case; an X11
+    // entry before Wayland's is taken when its display answers, any other name is taken.
+    for (const char* at = drivers; *at;) {
+        const char* end = std::strchr(at, ',');
+        const std::size_t length = end ? static_cast<std::size_t>(end - at) : std::strlen(at);
+        const std::string name(at, length);
+        if (SDL_strcasecmp(name.c_str(), "wayland") == 0) return true;
+        if (SDL_strcasecmp(name.c_str(), "x11") == 0) {
+            if (x_display_reachable()) return false;
+        } else if (!name.empty()) {
+            return false;
+        }
+        if (!end) break;
+        at = end + 1;
+    }
+    return false;
+}
+
 bool ChooseVideoDriver(std::string* note, std::string* error) {
     note->clear();
-    if (!AskedForWayland()) return true;
+    if (!WaylandAskedFor(std::getenv("SDL_VIDEODRIVER"), [] { return x11::DisplayReachable(); })) return true;
     if (x11::DisplayReachable()) {
         setenv("SDL_VIDEODRIVER", "x11", 1);
         const char* display = std::getenv("DISPLAY");
