@@ -36,7 +36,7 @@ public:
     bool Flush();
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
-    // The Win32 code of the last failure; ErrnoFromError (platform/os/errors.h) gives
+    // The Win32 code of the last failure; SystemReasonOf (platform/os/errors.h) gives
     // the system's reason behind it.
     uint32_t last_error() const { return last_error_; }
 

@@ -114,7 +114,7 @@ bool WriteSaveImage(const std::wstring& path, const SaveImage& image, std::strin
     if (!packed) return fail("the save could not be packed");
     uint32_t error = 0;
     if (WriteBufferSafely(path.c_str(), packed.get(), packed_size, true, &error) != 0) return true;
-    const int system_reason = platform::os::ErrnoFromError(error);
+    const int system_reason = platform::os::SystemReasonOf(error);
     return fail(system_reason != 0 ? platform::os::ErrnoText(system_reason)
                                    : "the file could not be written");
 }

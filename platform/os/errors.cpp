@@ -42,12 +42,26 @@ constexpr errno_code_t kErrnoCodes[] = {
     {EIO, kErrorGenFailure},
 };
 
-}  // namespace
-
-uint32_t ErrorFromErrno(int err) {
+uint32_t CodeOf(int err) {
     for (const errno_code_t& e : kErrnoCodes)
         if (e.err == err) return e.code;
     return kErrorGenFailure;
+}
+
+// The errno of this thread's last failure, as a Windows thread keeps its last error:
+// the code that travels up from the file layer cannot tell which of its errnos it was.
+thread_local int t_last_failure = 0;
+
+}  // namespace
+
+uint32_t ErrorFromErrno(int err) {
+    if (err != 0) t_last_failure = err;
+    return CodeOf(err);
+}
+
+int SystemReasonOf(uint32_t code) {
+    if (code != kErrorSuccess && t_last_failure != 0 && CodeOf(t_last_failure) == code) return t_last_failure;
+    return ErrnoFromError(code);
 }
 
 int ErrnoFromError(uint32_t code) {

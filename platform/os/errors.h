@@ -41,6 +41,10 @@ uint32_t ErrorFromErrno(int err);
 // The errno a code stands for; 0 for success and for the file layer's own failures
 // that no system call reported (the end of the file, a write that wrote nothing).
 int ErrnoFromError(uint32_t code);
+// The system's errno behind `code`: that of this thread's last failure when it made
+// this code (ErrorFromErrno keeps it), else the errno the code stands for. So a failure
+// whose errno has no code of its own (ESTALE, ETIMEDOUT, ELOOP) still tells its reason.
+int SystemReasonOf(uint32_t code);
 
 // The system's own reason for an errno value ("No space left on device"), for log
 // lines that say why a file could not be written.

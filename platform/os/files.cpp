@@ -408,13 +408,16 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      error_(std::exchange(other.error_, 0)),
+      system_error_(std::exchange(other.system_error_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         error_ = std::exchange(other.error_, 0);
+        system_error_ = std::exchange(other.system_error_, 0);
     }
     return *this;
 }
@@ -430,7 +433,7 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
 
     if (creation < kCreateNew || creation > kTruncateExisting ||
         (creation == kTruncateExisting && !writing)) {  // Windows asks for write access to truncate
-        error_ = kErrorInvalidParameter;
+        Note(kErrorInvalidParameter);
         return false;
     }
     const std::string native = NativePath(path);
@@ -459,9 +462,9 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
         int err = errno;
         if (err == ENOENT) {
             std::string parent = FolderOf(native);
-            error_ = (parent.empty() || IsFolder(parent)) ? kErrorFileNotFound : kErrorPathNotFound;
+            Note((parent.empty() || IsFolder(parent)) ? kErrorFileNotFound : kErrorPathNotFound);
         } else {
-            error_ = ErrorFromErrno(err);
+            Note(ErrorFromErrno(err), err);
         }
         return false;
     }
@@ -469,20 +472,20 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
-        error_ = ErrorFromErrno(EISDIR);
+        Note(ErrorFromErrno(EISDIR), EISDIR);
         return false;
     }
     if (flags & kFileFlagSequentialScan) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (flags & kFileFlagRandomAccess) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     fd_ = fd;
-    error_ = existed ? kErrorAlreadyExists : kErrorSuccess;
+    Note(existed ? kErrorAlreadyExists : kErrorSuccess);
     return true;
 }
 
 bool File::Read(void* data, uint32_t size, uint32_t* read) {
     if (read) *read = 0;
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Note(kErrorInvalidHandle);
         return false;
     }
     auto* bytes = static_cast<char*>(data);
@@ -491,7 +494,7 @@ bool File::Read(void* data, uint32_t size, uint32_t* read) {
         ssize_t n = ::read(fd_, bytes + total, size - total);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error_ = ErrorFromErrno(errno);
+            Note(ErrorFromErrno(errno), errno);
             if (read) *read = total;
             return false;
         }
@@ -499,14 +502,14 @@ bool File::Read(void* data, uint32_t size, uint32_t* read) {
         total += static_cast<uint32_t>(n);
     }
     if (read) *read = total;
-    error_ = kErrorSuccess;
+    Note(kErrorSuccess);
     return true;
 }
 
 bool File::Write(const void* data, uint32_t size, uint32_t* written) {
     if (written) *written = 0;
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Note(kErrorInvalidHandle);
         return false;
     }
     const auto* bytes = static_cast<const char*>(data);
@@ -516,34 +519,39 @@ bool File::Write(const void* data, uint32_t size, uint32_t* written) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // EBADF on an open file: it was opened without write access.
-            error_ = n == 0 ? kErrorWriteFault : errno == EBADF ? kErrorAccessDenied : ErrorFromErrno(errno);
+            if (n == 0)
+                Note(kErrorWriteFault);
+            else if (errno == EBADF)
+                Note(kErrorAccessDenied, EBADF);
+            else
+                Note(ErrorFromErrno(errno), errno);
             if (written) *written = total;
             return false;
         }
         total += static_cast<uint32_t>(n);
     }
     if (written) *written = total;
-    error_ = kErrorSuccess;
+    Note(kErrorSuccess);
     return true;
 }
 
 bool File::Seek(int64_t offset, int origin, uint64_t* new_position) {
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Note(kErrorInvalidHandle);
         return false;
     }
     static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < 0 || origin > 2) {
-        error_ = kErrorInvalidParameter;
+        Note(kErrorInvalidParameter);
         return false;
     }
     off_t position = lseek(fd_, static_cast<off_t>(offset), kWhence[origin]);
     if (position < 0) {
-        error_ = ErrorFromErrno(errno);
+        Note(ErrorFromErrno(errno), errno);
         return false;
     }
     if (new_position) *new_position = static_cast<uint64_t>(position);
-    error_ = kErrorSuccess;
+    Note(kErrorSuccess);
     return true;
 }
 
@@ -556,15 +564,20 @@ bool File::Size(uint64_t& size) const {
 
 bool File::Flush() {
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Note(kErrorInvalidHandle);
         return false;
     }
     if (fsync(fd_) != 0 && errno != EINVAL) {  // EINVAL: a special file that cannot sync
-        error_ = ErrorFromErrno(errno);
+        Note(ErrorFromErrno(errno), errno);
         return false;
     }
-    error_ = kErrorSuccess;
+    Note(kErrorSuccess);
     return true;
+}
+
+void File::Note(uint32_t code, int system_error) {
+    error_ = code;
+    system_error_ = system_error >= 0 ? system_error : ErrnoFromError(code);
 }
 
 void File::Close() {

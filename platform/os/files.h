@@ -61,7 +61,7 @@ bool CreateFolders(const std::string& path, uint32_t* error = nullptr);  // ever
 bool DeleteFileAt(const std::string& path);
 // Replaces `to` with `from` (rename; copies across file systems). `error` (may be
 // null) receives the error code of a failure (a folder in the target's place: access
-// denied), 0 after a success; ErrnoFromError (errors.h) gives the system's reason.
+// denied), 0 after a success; SystemReasonOf (errors.h) gives the system's reason.
 bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
                        uint32_t* error = nullptr);
 // Creates a new empty file named prefix + up to four hex digits + ".TMP" in the
@@ -99,14 +99,19 @@ public:
     // Each open, read, write, seek and flush sets it, so that no code of an earlier
     // failure stays behind a later one.
     uint32_t LastError() const { return error_; }
-    // The errno the last error stands for (ErrnoFromError: its reason in the system's
-    // words); 0 when the failure was not the system's or nothing failed, EEXIST after a
-    // create-or-open that found the file.
-    int LastSystemError() const { return ErrnoFromError(error_); }
+    // The system's errno behind the last error, kept beside the code (several errnos
+    // share a code, and ErrnoText gives its reason in the system's words); 0 when the
+    // failure was not the system's or nothing failed, EEXIST after a create-or-open
+    // that found the file.
+    int LastSystemError() const { return system_error_; }
 
 private:
+    // Sets the last error; `system_error` -1: the errno the code stands for.
+    void Note(uint32_t code, int system_error = -1);
+
     int fd_ = -1;
     uint32_t error_ = 0;
+    int system_error_ = 0;
 };
 
 }  // namespace platform::os

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/errors.h"
@@ -293,6 +294,19 @@ TEST(FileErrors, EachCodeGivesBackTheErrnoItWasMadeFrom) {
     EXPECT_EQ(ErrnoFromError(kErrorHandleEof), 0);
     EXPECT_EQ(ErrnoFromError(kErrorWriteFault), 0);
     EXPECT_EQ(ErrnoFromError(kErrorReadFault), 0);
+}
+
+// Several errnos share a code; the thread's last failure keeps which one it was, while
+// a code that failure did not make gives back the errno the code stands for.
+TEST(FileErrors, TheLastFailureKeepsItsOwnErrnoBesideTheCode) {
+    ASSERT_EQ(ErrorFromErrno(ESTALE), kErrorGenFailure);
+    EXPECT_EQ(SystemReasonOf(kErrorGenFailure), ESTALE);
+    EXPECT_EQ(SystemReasonOf(kErrorAccessDenied), EACCES);
+    ASSERT_EQ(ErrorFromErrno(EPERM), kErrorAccessDenied);
+    EXPECT_EQ(SystemReasonOf(kErrorAccessDenied), EPERM);
+    EXPECT_EQ(SystemReasonOf(kErrorGenFailure), EIO);
+    EXPECT_EQ(SystemReasonOf(kErrorSuccess), 0);
+    std::thread([] { EXPECT_EQ(SystemReasonOf(kErrorAccessDenied), EACCES); }).join();
 }
 
 TEST_F(FilesTest, CreateFoldersMakesEveryParent) {

@@ -200,6 +200,13 @@ TEST_F(GameSaveTest, AFailedSaveLogsTheFileAndTheSystemsReasonAndLeavesEveryFile
          },
          false, "Not a directory"},
         {"a read-only folder", [&] { ::chmod(in_place.c_str(), 0555); }, false, "Permission denied"},
+        // An errno with no code of its own still tells its reason, not "Input/output error".
+        {"a loop of links in place of the folder",
+         [&] {
+             std::filesystem::remove_all(in_place);
+             std::filesystem::create_symlink(in_place, in_place);
+         },
+         false, "Too many levels of symbolic links"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +219,7 @@ TEST_F(GameSaveTest, AFailedSaveLogsTheFileAndTheSystemsReasonAndLeavesEveryFile
             std::map<std::string, std::string> out;
             for (const auto& entry :
                  std::filesystem::recursive_directory_iterator(sandbox.root() + "documents"))
-                if (entry.is_regular_file())
+                if (!entry.is_symlink() && entry.is_regular_file())
                     out[entry.path().string()] =
                         sandbox.ReadFile(entry.path().string().substr(sandbox.root().size()));
             return out;
