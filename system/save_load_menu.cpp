@@ -614,11 +614,15 @@ void save_load_menu_t::read_input(const uint8_t* keys, bool left_button, float x
     mouse_x_ = x;
     mouse_y_ = y;
     // "1" to "0" (by their place) and "-" (the key that prints it) show the pages while
-    // the tab row or a page has the focus.
+    // the tab row or a page has the focus. Where the layout prints "-" on a digit key (a
+    // French one, on the 6), that key shows the auto page, and with Shift, which types
+    // its digit there, the digit's page.
     const uint8_t minus = platform::input::ScanCodeOfLetter('-');
+    const bool minus_on_digit = minus >= kKeyOne && minus < kKeyOne + kDigitPages;
     for (int32_t page = 0; page <= kDigitPages; ++page) {
         const uint8_t key = page < kDigitPages ? static_cast<uint8_t>(kKeyOne + page) : minus;
         if (!pressed[key]) continue;
+        if (minus_on_digit && key == minus && shift != (page < kDigitPages)) continue;
         if (page >= page_count) continue;
         show_page_at(page, cursor_index(), true);
         focus(page_menu(current_page), false);

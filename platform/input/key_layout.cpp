@@ -17,7 +17,6 @@ constexpr char kUsMainBlock[] =
     "asdfghjkl;'`\0\\"
     "zxcvbnm,./";
 constexpr uint8_t kFirstMain = 0x02, kLastMain = 0x35;
-constexpr uint8_t kFirstDigit = 0x02, kLastDigit = 0x0B;
 
 bool IsMainBlock(uint8_t scan_code) {
     return scan_code >= kFirstMain && scan_code <= kLastMain;
@@ -46,17 +45,12 @@ char UsLetterOfScanCode(uint8_t scan_code) {
 uint8_t ScanCodeOfLetter(char letter) {
     const char wanted = Lower(letter);
     if (wanted == '\0') return 0;
-    uint8_t us = 0;
     for (uint8_t k = kFirstMain; k <= kLastMain; ++k)
-        if (kUsMainBlock[k] == wanted) us = k;
-    for (uint8_t k = kFirstMain; k <= kLastMain; ++k) {
-        if (system().layout_character(k) != static_cast<char32_t>(static_cast<unsigned char>(wanted)))
-            continue;
-        // The digit keys keep their own meaning (the pages "1" to "0" beside "-").
-        if (k >= kFirstDigit && k <= kLastDigit && k != us) break;
-        return k;
-    }
-    return us;
+        if (system().layout_character(k) == static_cast<char32_t>(static_cast<unsigned char>(wanted)))
+            return k;
+    for (uint8_t k = kFirstMain; k <= kLastMain; ++k)
+        if (kUsMainBlock[k] == wanted) return k;
+    return 0;
 }
 
 std::string KeyLetterName(uint8_t scan_code) {

@@ -13,8 +13,8 @@
 namespace platform::input {
 
 // The scan code of the main-block key that prints `letter` (ASCII, either case) under
-// the layout; where no key prints it, or it would land on one of the digit keys, the
-// key of that letter on a US keyboard; 0 for a letter a US keyboard lacks.
+// the layout, a digit key too (a French keyboard prints "-" on the 6); where no key
+// prints it, the key of that letter on a US keyboard; 0 for a letter a US keyboard lacks.
 uint8_t ScanCodeOfLetter(char letter);
 // What the layout prints on a main-block key, upper case, as UTF-8 ("Z", "Ü", "-");
 // empty for other keys and where the layout is not known.

@@ -30,10 +30,13 @@ TEST(KeyLayoutTest, ALetterIsTheKeyThatPrintsItAndItsNameWhatTheKeyPrints) {
     } names[] = {{0x15, "Z"}, {0x2C, "Y"}, {0x1A, "\u00DC"}, {0x0C, "\u00DF"}, {0x35, "-"}, {0x39, ""}};
     for (const auto& n : names) EXPECT_EQ(in::KeyLetterName(n.key), n.name) << static_cast<int>(n.key);
 
-    // A layout whose "-" is on a digit key (as a French one has it on the 6): the digit
-    // keeps its page, "-" stays where a US keyboard has it.
+    // A layout whose "-" is on a digit key (as a French one has it on the 6): "-" is that
+    // key, as the player reads it; a digit no key prints unshifted keeps its place.
     input.state().layout[0x07] = U'-';
-    EXPECT_EQ(in::ScanCodeOfLetter('-'), 0x0C);
+    input.state().layout[0x0C] = U')';
+    input.state().layout[0x02] = U'&';
+    EXPECT_EQ(in::ScanCodeOfLetter('-'), 0x07);
+    EXPECT_EQ(in::ScanCodeOfLetter('1'), 0x02);
 }
 
 }  // namespace key_layout_test

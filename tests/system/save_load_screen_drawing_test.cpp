@@ -240,6 +240,30 @@ TEST_F(LoadScreenTest, NumberKeysTurnPagesAndADragMovesASlot) {
             EXPECT_EQ(screen->current_page, p.page) << static_cast<int>(p.key);
         }
     }
+    {
+        // On a French keyboard the 6 prints "-" and, with Shift, "6"; ")" stands where a
+        // US "-" is.
+        platform::input::fake_input_system_t input;
+        input.state().layout[0x07] = U'-';
+        input.state().layout[0x0C] = U')';
+        const struct {
+            uint8_t key;
+            bool shift;
+            int32_t page;
+        } presses[] = {
+            {0x07, false, 10}, {0x03, false, 1}, {0x07, true, 5}, {0x0C, false, 5}, {0x07, false, 10}};
+        for (const auto& p : presses) {
+            keys[p.key] = 1;
+            screen->read_input(keys, false, 0, 0, p.shift, false);
+            keys[p.key] = 0;
+            screen->read_input(keys, false, 0, 0, p.shift, false);
+            EXPECT_EQ(screen->current_page, p.page) << static_cast<int>(p.key) << " shift " << p.shift;
+        }
+        keys[2] = 1;
+        screen->read_input(keys, false, 0, 0, false, false);
+        keys[2] = 0;
+        ASSERT_EQ(screen->current_page, 0);
+    }
     menu2::CWidgets::GetInstance().RefreshFocus();
 
     // Slot 1 (first column, second row) dragged onto slot 7 (second column, third row).
