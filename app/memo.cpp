@@ -56,8 +56,9 @@ std::string MemoPath() {
 
 }  // namespace memo_local
 
-std::string DecodeMemo(std::string_view bytes) {
+std::string DecodeMemo(std::string_view bytes, bool* unreadable) {
     namespace l = memo_local;
+    if (unreadable) *unreadable = false;
     std::wstring wide;
     if (l::Starts(bytes, std::string_view("\xFF\xFE\0\0", 4)))
         wide = l::DecodeUnits(bytes.substr(4), 4, false);
@@ -69,8 +70,13 @@ std::string DecodeMemo(std::string_view bytes) {
         wide = l::DecodeUnits(bytes.substr(2), 2, false);
     else if (l::Starts(bytes, "\xFE\xFF"))
         wide = l::DecodeUnits(bytes.substr(2), 2, true);
-    else
+    else if (!platform::os::MultiByteToWide(CP_UTF8, bytes, wide)) {
+        // Without a mark: UTF-8 as another editor (or a copy) saves it, where it is valid
+        // UTF-8, which the game's narrow text (Shift-JIS) with any letter beyond ASCII
+        // hardly ever is; else the narrow text of older runs.
         wide = ToWide(std::string(bytes), CP_THREAD_ACP);
+        if (wide.empty() && unreadable) *unreadable = true;
+    }
     return platform::os::Utf8FromWide(NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size())));
 }
 
@@ -93,7 +99,14 @@ bool LoadMemo(std::string* text) {
         WriteLogLine("Error: TDISGUISE_NOTEPAD: %s", "The memo cannot be read.");
         return false;
     }
-    *text = DecodeMemo(std::string_view(reinterpret_cast<const char*>(bytes.get()), size));
+    bool unreadable = false;
+    *text = DecodeMemo(std::string_view(reinterpret_cast<const char*>(bytes.get()), size), &unreadable);
+    if (unreadable) {
+        // Neither UTF-8 nor the narrow text: what the player wrote stays in the file.
+        l::g_load_failed = true;
+        WriteLogLine("Error: TDISGUISE_NOTEPAD: %s", "The memo's text cannot be read.");
+        return false;
+    }
     return true;
 }
 

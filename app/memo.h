@@ -13,8 +13,9 @@
 
 namespace quenlow::app {
 
-// The file's bytes as UTF-8 with CR LF line ends.
-std::string DecodeMemo(std::string_view bytes);
+// The file's bytes as UTF-8 with CR LF line ends. `unreadable` (may be null): set when
+// the bytes are in no encoding the memo knows (the text is then empty).
+std::string DecodeMemo(std::string_view bytes, bool* unreadable = nullptr);
 
 // The memo of this run, or the file's; false (text emptied) when a file exists but
 // cannot be read.

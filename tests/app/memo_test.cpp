@@ -43,10 +43,18 @@ TEST(MemoTest, EveryEncodingReadsAsTheSameText) {
         s("\xFE\xFF\0a\0\n\x30\x42\0\n\0b\0\n", 14),                              // UTF-16 BE
         s("\xFF\xFE\0\0a\0\0\0\n\0\0\0\x42\x30\0\0\n\0\0\0b\0\0\0\n\0\0\0", 28),  // UTF-32 LE
         s("\0\0\xFE\xFF\0\0\0a\0\0\0\n\0\0\x30\x42\0\0\0\n\0\0\0b\0\0\0\n", 28),  // UTF-32 BE
+        "a\n\xE3\x81\x82\nb\n",  // UTF-8 without the mark, as another editor saves it
     };
     for (const s& bytes : cases) EXPECT_EQ(app::DecodeMemo(bytes), expected) << bytes.size();
     EXPECT_EQ(app::DecodeMemo(""), "");
     EXPECT_EQ(app::DecodeMemo("x"), "x");
+    EXPECT_EQ(app::DecodeMemo("\xCE\xAC \xE3\x81\x82"), "\xCE\xAC \xE3\x81\x82");  // "ά あ"
+    bool unreadable = true;
+    EXPECT_EQ(app::DecodeMemo("\x82\xa0", &unreadable), "\xE3\x81\x82");
+    EXPECT_FALSE(unreadable);
+    // Neither UTF-8 nor Shift-JIS (a lead byte with no trail).
+    EXPECT_EQ(app::DecodeMemo("ab\x81", &unreadable), "");
+    EXPECT_TRUE(unreadable);
 }
 
 TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
@@ -75,6 +83,21 @@ TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
     std::filesystem::remove(MemoFile());
     ASSERT_TRUE(app::LoadMemo(&text));
     EXPECT_EQ(text, kept);
+
+    // A memo in no encoding the memo knows comes back as unreadable and is never saved
+    // over: what the player wrote stays in the file.
+    app::ResetMemoForTests();
+    WriteMemoFile("kept\x81");
+    EXPECT_FALSE(app::LoadMemo(&text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(app::SaveMemo("typed"));
+    {
+        std::ifstream kept(MemoFile(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << kept.rdbuf();
+        EXPECT_EQ(bytes.str(), "kept\x81");
+    }
+    std::filesystem::remove(MemoFile());
 
     // A memo that exists but cannot be read stays as it is.
     app::ResetMemoForTests();
