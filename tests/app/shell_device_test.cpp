@@ -1128,6 +1128,25 @@ TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "about_box.png", 24, 40));
 }
 
+// The memo's box shows every letter its text holds, those the game's own texts never
+// use too (Greek with the tonos, as another editor saved it), each from a face that
+// has it: none is drawn as the stand-in.
+TEST_F(ShellDeviceTest, TheMemosBoxShowsEveryLetterItsTextHolds) {
+    pw::SetDialogsWaitHeadless(true);
+    d3d::ArgbImage image;
+    PictureAtTheFourthFrameThenEscape(&image);
+    pw::DialogPage page(123, {});
+    page.Add(1300, pw::TextBoxControl()).text =
+        "\xCE\xAC\xCE\xAD\xCE\xAE\xCE\xAF \xCF\x8C\xCF\x8D\xCF\x8E \xC5\x81\xC3\xB3" "d\xC5\xBA";
+    page.SetFillsWindow(true);
+    page.SetCloseButton(false);
+    pw::RunDialogPage(page, {}, g_main_window);
+    pw::SetOverlayFrameHook({});
+    ASSERT_GT(image.width, 0u);
+    EXPECT_TRUE(
+        graphics_test::MatchesGolden(graphics_test::Crop(image, 0, 0, 240, 40), "memo_letters.png", 24, 20));
+}
+
 // A page's slow work waits for its first frame: `shown` comes once, after a frame has
 // been drawn; a page answered without a window hears it right after init.
 TEST_F(ShellDeviceTest, APageHearsItIsShownOnceAfterItsFirstFrame) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/os/text.h"
 #include "platform/window/overlay/faces.h"
 #include "platform/window/overlay/internal.h"
 
@@ -26,6 +28,24 @@ struct control_font_key_t {
 std::map<control_font_key_t, ImFont*> g_control_fonts;
 std::vector<control_font_key_t> g_font_requests;
 int g_font_generation = 0;
+
+// Characters beyond the game's own that texts shown in the overlays hold (a memo typed
+// in Greek): the atlas is made again with them at the next frame, each from a face
+// that has it.
+std::set<char32_t> g_added_characters;
+std::set<char32_t> g_asked_characters;
+
+const std::vector<char32_t>& AtlasCharacters() {
+    static std::vector<char32_t> characters;
+    static size_t added = static_cast<size_t>(-1);
+    if (added != g_added_characters.size()) {
+        std::set<char32_t> all(OverlayCharacters().begin(), OverlayCharacters().end());
+        all.insert(g_added_characters.begin(), g_added_characters.end());
+        characters.assign(all.begin(), all.end());
+        added = g_added_characters.size();
+    }
+    return characters;
+}
 
 // Glyph ranges (pairs of first and last character, then 0) of ascending characters.
 // The atlas keeps pointers to them, and it lives as long as the process: so do they.
@@ -49,7 +69,7 @@ const ImWchar* KeptRanges(const std::vector<char32_t>& characters) {
 // texts can hold, the ones the face lacks merged in from faces that have them.
 ImFont* AddFaceWithFallbacks(ImFontAtlas* atlas, const std::string& file, float pixels) {
     ImFont* font = nullptr;
-    for (const face_part_t& part : OverlayFaces(file, 0, OverlayCharacters())) {
+    for (const face_part_t& part : OverlayFaces(file, 0, AtlasCharacters())) {
         ImFontConfig config;
         config.OversampleH = 1;
         config.OversampleV = 1;
@@ -64,25 +84,42 @@ ImFont* AddFaceWithFallbacks(ImFontAtlas* atlas, const std::string& file, float 
     return font;
 }
 
-// One atlas for every overlay: its glyphs are rasterised once per process.
+void AddPageFont(ImFontAtlas* atlas) {
+    const std::string file = JapaneseFontFile();
+    if (file.empty() || !AddFaceWithFallbacks(atlas, file, kFontPixels)) {
+        OverlaySay("Overlay: no Japanese face found; the built-in face is used");
+        atlas->AddFontDefault();
+    }
+}
+
+// One atlas for every overlay: its glyphs are rasterised once per process, and again
+// when texts bring characters it lacks.
 ImFontAtlas* SharedAtlas() {
     static ImFontAtlas* atlas = [] {
         auto* a = new ImFontAtlas();  // lives as long as the process: contexts keep pointers to it
-        const std::string file = JapaneseFontFile();
-        if (file.empty() || !AddFaceWithFallbacks(a, file, kFontPixels)) {
-            OverlaySay("Overlay: no Japanese face found; the built-in face is used");
-            a->AddFontDefault();
-        }
+        AddPageFont(a);
         return a;
     }();
     return atlas;
 }
 
-// Adds the fonts asked for since the last frame (outside any frame).
+// Makes the atlas again with the characters asked for: the page's font first (the
+// contexts' default), then every control font, whose pointers change.
+void RemakeAtlas(ImFontAtlas* atlas) {
+    g_added_characters.insert(g_asked_characters.begin(), g_asked_characters.end());
+    g_asked_characters.clear();
+    atlas->Clear();
+    AddPageFont(atlas);
+    for (auto& [key, font] : g_control_fonts)
+        font = AddFaceWithFallbacks(atlas, key.file, static_cast<float>(key.pixels));
+}
+
+// Adds the fonts and characters asked for since the last frame (outside any frame).
 void AddRequestedFonts() {
     ImFontAtlas* atlas = SharedAtlas();
     // A dialog opened from inside a frame draws while the atlas is in use: later.
-    if (g_font_requests.empty() || atlas->Locked) return;
+    if ((g_font_requests.empty() && g_asked_characters.empty()) || atlas->Locked) return;
+    if (!g_asked_characters.empty()) RemakeAtlas(atlas);
     for (const control_font_key_t& key : g_font_requests) {
         if (g_control_fonts.count(key)) continue;
         // A face that cannot be loaded is remembered as missing: the page's font stands in.
@@ -108,6 +145,16 @@ ImFont* ControlFont(const std::string& file, float size) {
 }  // namespace overlay_detail
 
 using namespace overlay_detail;
+
+void overlay_detail::AskOverlayCharacters(const std::string& utf8) {
+    const std::vector<char32_t>& have = AtlasCharacters();
+    for (const wchar_t w : platform::os::WideFromUtf8(utf8)) {
+        const auto c = static_cast<char32_t>(w);
+        // The atlas holds characters of the basic plane only; line breaks and controls draw nothing.
+        if (c < 0x20 || c > 0xFFFF || (c >= 0x7F && c < 0xA0)) continue;
+        if (!std::binary_search(have.begin(), have.end(), c)) g_asked_characters.insert(c);
+    }
+}
 
 bool OverlayDrawsCharacter(char32_t c) {
     ImFontAtlas* atlas = SharedAtlas();

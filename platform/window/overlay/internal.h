@@ -131,6 +131,9 @@ ImFontAtlas* SharedAtlas();
 void AddRequestedFonts();
 // The control's own font, or null (the page's) until it has been added.
 ImFont* ControlFont(const std::string& file, float size);
+// Asks for the characters of a text (UTF-8) that the atlas lacks: they are drawn from
+// the next frame on, from whichever face has them.
+void AskOverlayCharacters(const std::string& utf8);
 // Counts the atlas's builds: an overlay uploads it again when this changed.
 extern int g_font_generation;
 

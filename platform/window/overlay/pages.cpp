@@ -176,12 +176,19 @@ void DrawReadOnlyTextBox(PageControl& c) {
     ImGui::PopStyleColor(3);
 }
 
+// A text box shows every letter its text holds (a memo another editor wrote in Greek):
+// asked for when it opens and whenever it changes.
+void AskTextBoxCharacters(page_ui_t& ui, const PageControl& c, const std::string& before) {
+    if (ui.first || c.text != before) AskOverlayCharacters(c.text);
+}
+
 void DrawTextBox(page_ui_t& ui, int id, PageControl& c) {
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         ImGui::Dummy(ImGui::GetContentRegionAvail());
         return;
     }
     if (c.read_only) {
+        AskTextBoxCharacters(ui, c, c.text);
         DrawReadOnlyTextBox(c);
         return;
     }
@@ -199,6 +206,7 @@ void DrawTextBox(page_ui_t& ui, int id, PageControl& c) {
                                   ImGuiInputTextFlags_AllowTabInput,
                               EditTextBox, &edit);
     ImGui::PopStyleColor(3);
+    AskTextBoxCharacters(ui, c, before);
     if (c.text != before) Notify(ui, id);
 }
 
