@@ -220,13 +220,15 @@ cursor_host_t RealHost() {
         const pw::Rect r = pw::GetWindowRect(g_main_window);
         return x < r.left || x >= r.right || y < r.top || y >= r.bottom;
     };
+    // Positions are the picture's, in every window mode: full screen on a screen of
+    // another size or shape scales the picture and sets it between black bars, as a
+    // window does, and a glide worked out in the screen's own pixels would land on
+    // another menu item, whose hover takes the cursor back.
     host.get_position = [](int32_t* x, int32_t* y) {
-        if (!pw::GetCursorScreenPos(x, y)) return false;
-        return CursorUsesScreenCoordinates() || pw::ScreenToClient(g_main_window, x, y);
+        return pw::GetCursorScreenPos(x, y) && pw::ScreenToClient(g_main_window, x, y);
     };
     host.set_position = [](int32_t x, int32_t y) {
-        if (!CursorUsesScreenCoordinates() && !pw::ClientToScreen(g_main_window, &x, &y)) return;
-        pw::SetCursorScreenPos(x, y);
+        if (pw::ClientToScreen(g_main_window, &x, &y)) pw::SetCursorScreenPos(x, y);
     };
     host.set_system_cursor = [](pw::SystemCursor cursor) { pw::SetSystemCursor(cursor); };
     return host;

@@ -423,10 +423,6 @@ bool OpenWebPageCommand(pw::Window* window, uint32_t message, uint32_t command, 
 
 // ---- small queries --------------------------------------------------------------------------------------
 
-bool CursorUsesScreenCoordinates() {
-    return !g_shell.windowed && g_chosen_adapter == 0;
-}
-
 void CloseIme(pw::Window* window) {
     pw::CloseIme(window);
 }

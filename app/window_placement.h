@@ -62,7 +62,6 @@ bool OpenWebPageCommand(platform::window::Window* window, uint32_t message, uint
                         intptr_t* result);
 
 // ---- small queries --------------------------------------------------------------------------
-bool CursorUsesScreenCoordinates();
 void CloseIme(platform::window::Window* window);
 
 }  // namespace quenlow::app

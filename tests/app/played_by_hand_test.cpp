@@ -6,6 +6,7 @@
 // then by the system menu back to the title, into the load screen and out of it, and
 // into a new game once more; each step is checked by the log and by pictures of the screen, which are kept
 // beside the test program ("played_<step>.bmp").
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -786,5 +787,65 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
     kill(game_, SIGTERM);
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
+
+}  // namespace played_by_hand_test
+
+namespace played_by_hand_test {
+
+// Full screen by Alt+Enter on a screen of another size and shape than the picture's
+// (scaled, between black bars): the title is worked with Down and Enter alone. Each key glides the pointer
+// to the lit item; worked out without the picture's fit it would stand over another item,
+// whose hover would take the light back.
+class FullScreenByKeysTest : public PlayedByHandTest,
+                             public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(FullScreenByKeysTest, TheTitleIsWorkedWithDownAndEnterAlone) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) ||
+        !std::filesystem::exists(x_input::WindowManager::kProgram))
+        GTEST_SKIP() << "no virtual X server or window manager (xvfb, openbox)";
+    const auto [width, height] = GetParam();
+    const std::string display = display_.Start(width, height);
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    x_input::WindowManager manager;
+    ASSERT_TRUE(manager.Start(display));
+    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+    SetDword("ScreenWidth", kWindowWidth);
+    SetDword("ScreenHeight", kWindowHeight);
+    SetDword("ConnectNetwork", 0);
+    SetDword("AutoUpdate", 0);
+    game_ = Start(0, {{"DISPLAY", display},
+                      {"SDL_VIDEODRIVER", "x11"},
+                      {"SDL_AUDIODRIVER", "no-such-device"},
+                      {"QUENLOW_TRACE", "1"}});
+    ASSERT_GT(game_, 0);
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    // Full screen by the keys, as a player goes there.
+    person_.Focus(kGameWindow);
+    person_.Down("Alt_L");
+    person_.Tap("Return");
+    person_.Up("Alt_L");
+    ASSERT_TRUE(Until([&] { return Logged("Changed fullscreen mode"); }, 60s)) << Log();
+    // The last item, three below the first: every one on the way is lit in turn.
+    ASSERT_TRUE(LightTitleItem("quit")) << "Quit is not lit\n" << Log();
+    KeepScreen("full_screen_title");
+    // The pointer stands on Quit as the screen shows it (the picture's 480, 580 to 800,
+    // 644, scaled and set between the bars).
+    const double scale = std::min(width / 1280.0, height / 720.0);
+    const double left = (width - 1280.0 * scale) / 2, top = (height - 720.0 * scale) / 2;
+    int x = 0, y = 0;
+    ASSERT_TRUE(person_.PointerAt(&x, &y));
+    EXPECT_GE(x, left + 480 * scale);
+    EXPECT_LT(x, left + 800 * scale);
+    EXPECT_GE(y, top + 580 * scale);
+    EXPECT_LT(y, top + 644 * scale);
+    ASSERT_TRUE(PressUntilMore("Return", "title: Quit", 60s, 5000ms)) << Log();
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(FourByThreeAndSixteenByTen, FullScreenByKeysTest,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 800)));
 
 }  // namespace played_by_hand_test

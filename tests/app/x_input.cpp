@@ -443,6 +443,14 @@ void XPerson::MoveTo(int x, int y) {
     XSync(display_, False);
 }
 
+bool XPerson::PointerAt(int* x, int* y) {
+    if (!display_) return false;
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    return XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, x, y, &wx, &wy, &mask) == True;
+}
+
 void XPerson::Click(int button) {
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
     XSync(display_, False);

@@ -160,6 +160,8 @@ public:
     // The pointer to screen pixel (x, y), and a click of a button (1 left, 3 right).
     void MoveTo(int x, int y);
     void Click(int button = 1);
+    // Where the pointer stands on the screen; false when it cannot be asked.
+    bool PointerAt(int* x, int* y);
     // The names of the top-level windows that are mapped (what a person sees open),
     // the topmost first.
     std::vector<std::string> WindowNames();
