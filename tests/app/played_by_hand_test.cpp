@@ -187,6 +187,26 @@ protected:
         ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
         ASSERT_NO_FATAL_FAILURE(PlayToTheOpening());
     }
+    // A player who has started before (offline) on a screen of that size, under the
+    // manager: the game in a window, no sound device, the launcher's Enter, up to the title.
+    void StartToTheTitle(int screen_width, int screen_height, x_input::WindowManager& manager) {
+        const std::string display = display_.Start(screen_width, screen_height);
+        ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+        ASSERT_TRUE(manager.Start(display));
+        ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+        SetDword("ScreenWidth", kWindowWidth);
+        SetDword("ScreenHeight", kWindowHeight);
+        SetDword("ConnectNetwork", 0);
+        SetDword("AutoUpdate", 0);
+        game_ = Start(0, {{"DISPLAY", display},
+                          {"SDL_VIDEODRIVER", "x11"},
+                          {"SDL_AUDIODRIVER", "no-such-device"},
+                          {"QUENLOW_TRACE", "1"}});
+        ASSERT_GT(game_, 0);
+        ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    }
     bool WindowOpen(const std::string& name) {
         const std::vector<std::string> names = person_.WindowNames();
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -730,24 +750,9 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) ||
         !std::filesystem::exists(x_input::WindowManager::kProgram))
         GTEST_SKIP() << "no virtual X server or window manager (xvfb, openbox)";
-    const std::string display =
-        display_.Start(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
-    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
     x_input::WindowManager manager;
-    ASSERT_TRUE(manager.Start(display));
-    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-    SetDword("ScreenWidth", kWindowWidth);
-    SetDword("ScreenHeight", kWindowHeight);
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
-    game_ = Start(0, {{"DISPLAY", display},
-                      {"SDL_VIDEODRIVER", "x11"},
-                      {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_TRACE", "1"}});
-    ASSERT_GT(game_, 0);
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_NO_FATAL_FAILURE(
+        StartToTheTitle(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight), manager));
     ASSERT_TRUE(person_.AskToClose(kGameWindow));
     ASSERT_TRUE(Until([&] { return NewestMenu() == "end_messagebox_t"; }, 60s)) << "no question\n" << Log();
     ASSERT_TRUE(Until([&] { return person_.Framed(kGameWindow); }, 60s)) << "no frame at the start";
@@ -804,23 +809,8 @@ TEST_P(FullScreenByKeysTest, TheTitleIsWorkedWithDownAndEnterAlone) {
         !std::filesystem::exists(x_input::WindowManager::kProgram))
         GTEST_SKIP() << "no virtual X server or window manager (xvfb, openbox)";
     const auto [width, height] = GetParam();
-    const std::string display = display_.Start(width, height);
-    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
     x_input::WindowManager manager;
-    ASSERT_TRUE(manager.Start(display));
-    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-    SetDword("ScreenWidth", kWindowWidth);
-    SetDword("ScreenHeight", kWindowHeight);
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
-    game_ = Start(0, {{"DISPLAY", display},
-                      {"SDL_VIDEODRIVER", "x11"},
-                      {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_TRACE", "1"}});
-    ASSERT_GT(game_, 0);
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_NO_FATAL_FAILURE(StartToTheTitle(width, height, manager));
     // Full screen by the keys, as a player goes there.
     person_.Focus(kGameWindow);
     person_.Down("Alt_L");
