@@ -342,8 +342,4 @@ void FlushReleasedModels(bool all) {
         if (all || --list[i].count <= 0) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-size_t ReleasedModelCount() {
-    return live2d_runtime_local::ReleaseList().size();
-}
-
 }  // namespace quenlow::scenario

@@ -154,7 +154,6 @@ void ReleaseAllModels();
 void ReleaseModel(LAppModel* model);
 // One scene drawing's pass over the release list.
 void FlushReleasedModels(bool all = false);
-size_t ReleasedModelCount();
 
 // The output level 0..32767 of the voice playing under a name (0 when none);
 // installed by the scene's voices.

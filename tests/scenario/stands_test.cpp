@@ -111,11 +111,11 @@ TEST_F(StandTest, AStandWithoutItsOwnPictureTakesTheSideVariant) {
 
 TEST_F(StandTest, SetFaceShowsAPictureAndAStarRemovesIt) {
     sc::SetFace("hero");
-    EXPECT_TRUE(sc::FaceShown(sc::CurrentWindowIndex()));
+    EXPECT_TRUE(sc::Window(sc::CurrentWindowIndex()).face_shown);
     sc::SetFace("*");
-    EXPECT_FALSE(sc::FaceShown(sc::CurrentWindowIndex()));
+    EXPECT_FALSE(sc::Window(sc::CurrentWindowIndex()).face_shown);
     sc::SetFace("missing");
-    EXPECT_FALSE(sc::FaceShown(sc::CurrentWindowIndex()));
+    EXPECT_FALSE(sc::Window(sc::CurrentWindowIndex()).face_shown);
 }
 
 TEST_F(StandTest, EyesFollowTheCursorAndReturnEightSecondsAfterTheLastMove) {
@@ -260,13 +260,13 @@ TEST_F(StandTest, AScriptWaitAsksAFigureAndANewSpeakerTakesTheFaceAway) {
 
     const int window = sc::CurrentWindowIndex();
     sc::SetFace("hero");
-    ASSERT_TRUE(sc::FaceShown(window));
+    ASSERT_TRUE(sc::Window(window).face_shown);
     ASSERT_EQ(luaL_dostring(L, "_name('Aya')"), 0);
-    EXPECT_FALSE(sc::FaceShown(window)) << "a new speaker";
+    EXPECT_FALSE(sc::Window(window).face_shown) << "a new speaker";
     sc::SetFace("hero");
-    ASSERT_TRUE(sc::FaceShown(window));
+    ASSERT_TRUE(sc::Window(window).face_shown);
     EXPECT_FALSE(sc::PlayMovie("opening"));
-    EXPECT_FALSE(sc::FaceShown(window)) << "a movie";
+    EXPECT_FALSE(sc::Window(window).face_shown) << "a movie";
     lua_close(L);
     quenlow::battle::clear_script_functions();
 }
