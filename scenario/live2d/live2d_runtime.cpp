@@ -280,6 +280,10 @@ uint32_t GetOffscreenSize() {
     return kept;
 }
 
+void KeepOffscreenSize(uint32_t side) {
+    live2d_runtime_local::KeptOffscreenSize() = side;
+}
+
 void ResetOffscreenSize() {
     live2d_runtime_local::KeptOffscreenSize() = 0;
 }

@@ -132,8 +132,11 @@ struct live2d_view_t {
 inline live2d_view_t live2d_view;
 
 // The smallest of 2048, 4096, 8192 … at least the larger client dimension; kept once
-// computed (`ResetOffscreenSize` forgets it).
+// computed (`ResetOffscreenSize` forgets it). A target that had to fall back to a
+// smaller side keeps that side instead (`KeepOffscreenSize`), so that it is not made
+// again at every drawing.
 uint32_t GetOffscreenSize();
+void KeepOffscreenSize(uint32_t side);
 void ResetOffscreenSize();
 
 // ---- models ---------------------------------------------------------------------------------------
