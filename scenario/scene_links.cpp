@@ -27,6 +27,11 @@
 
 namespace quenlow::scenario {
 
+scene_links_t& Links() {
+    static scene_links_t links;
+    return links;
+}
+
 namespace scene_links_local {
 
 namespace pw = platform::window;
@@ -35,32 +40,12 @@ constexpr uintptr_t kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20, kVkLeft
                     kVkRight = 0x27, kVkDown = 0x28;
 constexpr int32_t kCursorNormal = 1, kCursorHand = 2;
 
-struct link_t {
-    std::string name;
-    int32_t code = 0;
-    std::map<int32_t, std::string> animations;  // state 0 normal, 1 rest, 2 pressed, 3 hover, 4 leave
-};
-
-struct links_t {
-    std::vector<link_t> links;
-    int32_t hover = -1;
-    bool cancel_allowed = false;
-    std::string cancel_name;
-    // The animation a sprite goes on with when its hover or leave animation ends.
-    std::map<const ISprite*, std::string> follow;
-};
-
-links_t& Links() {
-    static links_t links;
-    return links;
-}
-
-ISprite* SpriteOf(const link_t& link) {
+ISprite* SpriteOf(const scene_link_t& link) {
     CSprite* s = FindLayerSprite(link.name.c_str());
     return s && s->sprite ? s->sprite.get() : nullptr;
 }
 
-const std::string* Animation(const link_t& link, int32_t state) {
+const std::string* Animation(const scene_link_t& link, int32_t state) {
     const auto it = link.animations.find(state);
     return it == link.animations.end() ? nullptr : &it->second;
 }
@@ -86,8 +71,8 @@ int PressEnded(ISprite* sprite, double, uintptr_t) {
 }
 
 void RemoveHooks() {
-    links_t& l = Links();
-    for (const link_t& link : l.links)
+    scene_links_t& l = Links();
+    for (const scene_link_t& link : l.links)
         if (ISprite* sprite = SpriteOf(link); sprite && sprite->end_callback == &FollowOn) {
             sprite->end_callback = nullptr;
             l.follow.erase(sprite);
@@ -97,10 +82,10 @@ void RemoveHooks() {
 // Every link of the group of link `index` plays `first` then `then` (or `then` at
 // once); a link without a sprite shakes its picture layer.
 void PlayGroup(int32_t index, int32_t first, int32_t then, float shake) {
-    links_t& l = Links();
+    scene_links_t& l = Links();
     if (index < 0 || index >= static_cast<int32_t>(l.links.size())) return;
     const int32_t code = l.links[static_cast<size_t>(index)].code;
-    for (const link_t& link : l.links) {
+    for (const scene_link_t& link : l.links) {
         if (link.code != code) continue;
         if (ISprite* sprite = SpriteOf(link)) {
             const std::string* a = Animation(link, first);
@@ -121,7 +106,7 @@ void PlayGroup(int32_t index, int32_t first, int32_t then, float shake) {
 }
 
 // The point of a link: its sprite's position, or its picture layer's centre.
-bool PointOf(const link_t& link, int32_t& x, int32_t& y) {
+bool PointOf(const scene_link_t& link, int32_t& x, int32_t& y) {
     if (ISprite* sprite = SpriteOf(link)) {
         x = static_cast<int32_t>(sprite->x);
         y = static_cast<int32_t>(sprite->y);
@@ -160,7 +145,7 @@ bool FastForwarding() {
 }
 
 void ResetState() {
-    links_t& l = Links();
+    scene_links_t& l = Links();
     l.cancel_name.clear();
     l.cancel_allowed = false;
     l.hover = -1;
@@ -173,7 +158,7 @@ void SetCursorKind(int32_t kind) {
 
 // The arrow keys go to the link that lies best in their direction.
 void StepByKey(uintptr_t key) {
-    links_t& l = Links();
+    scene_links_t& l = Links();
     int32_t fx = 0x80000000, fy = 0x80000000;
     if (!(l.hover >= 1 && PointOf(l.links[static_cast<size_t>(l.hover)], fx, fy)) && app::shell_services) {
         float cx = 0, cy = 0;
@@ -241,7 +226,7 @@ int ClearLinkFunction(lua_State*) {
 int HasLinkFunction(lua_State* state) {
     const char* name = lua_tostring(state, 1);
     bool found = false;
-    for (const link_t& link : Links().links)
+    for (const scene_link_t& link : Links().links)
         if (!name || !*name || script::equal_ignoring_case(link.name, name)) {
             found = true;
             break;
@@ -259,7 +244,7 @@ void SetLink(const char* name, int32_t code, const char* const animations[5]) {
     if (!name) return;
     CSprite* s = FindLayerSprite(name);
     if (!s || !s->sprite) return;
-    link_t link{name, code, {}};
+    scene_link_t link{name, code, {}};
     for (int32_t i = 0; i < 5 && animations[i] && *animations[i]; ++i) link.animations[i] = animations[i];
     SceneState().links_active = 0;
     Links().cancel_allowed = false;
@@ -269,7 +254,7 @@ void SetLink(const char* name, int32_t code, const char* const animations[5]) {
 }
 
 void StartLinks(bool cancel_allowed, const char* cursor_name, const char* cancel_name) {
-    links_t& l = Links();
+    scene_links_t& l = Links();
     scene_state_t& s = SceneState();
     RenewThumbnailRequest();
     fast_forward_t& f = FastForward();
@@ -321,7 +306,7 @@ void ClearLinks() {
 }
 
 void DecideLink(int32_t index) {
-    links_t& l = Links();
+    scene_links_t& l = Links();
     scene_state_t& s = SceneState();
     bool as_cancel = false;
     if (index < 0) {
@@ -344,7 +329,7 @@ void DecideLink(int32_t index) {
     if (index >= static_cast<int32_t>(l.links.size())) return;
     RemoveHooks();
     const int32_t code = l.links[static_cast<size_t>(index)].code;
-    for (const link_t& link : l.links) {
+    for (const scene_link_t& link : l.links) {
         if (link.code != code) continue;
         if (ISprite* sprite = SpriteOf(link)) {
             if (const std::string* pressed = Animation(link, 2)) {
@@ -366,11 +351,11 @@ void DecideLink(int32_t index) {
 }
 
 int32_t HoverLinkAt(int32_t x, int32_t y) {
-    links_t& l = Links();
+    scene_links_t& l = Links();
     int32_t found = -1;
     double found_d = 0.0;
     for (int32_t i = 0; i < static_cast<int32_t>(l.links.size()); ++i) {
-        const link_t& link = l.links[static_cast<size_t>(i)];
+        const scene_link_t& link = l.links[static_cast<size_t>(i)];
         if (ISprite* sprite = SpriteOf(link)) {
             d3d::Rect r{};
             sprite->GetBoundingRect(&r);
@@ -402,7 +387,7 @@ int32_t HoverLinkAt(int32_t x, int32_t y) {
 }
 
 int LinkWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    links_t& l = Links();
+    scene_links_t& l = Links();
     scene_state_t& s = SceneState();
     if (!s.links_active || GetBacklog().IsOpen()) return 1;
     const auto x = static_cast<int16_t>(lparam & 0xFFFF), y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
@@ -443,14 +428,6 @@ int LinkWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
         default:
             return 1;
     }
-}
-
-int32_t LinkCount() {
-    return static_cast<int32_t>(Links().links.size());
-}
-
-int32_t HoveredLink() {
-    return Links().hover;
 }
 
 const luaL_Reg* LinkScriptFunctions() {

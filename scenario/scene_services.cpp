@@ -87,10 +87,6 @@ system_flags_t::reference& system_flags_t::reference::operator=(bool on) {
     return *this;
 }
 
-void system_flags_t::reset() {
-    quenlow::scenario::ResetSystemFlags();
-}
-
 // ---- script windows ----------------------------------------------------------------------------
 
 void CMenu::SetDefaultFrame(const char* path) {

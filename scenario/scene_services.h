@@ -64,8 +64,6 @@ public:
         return *this;
     }
     system_flags_t& reset(size_t n) { return set(n, false); }
-    // Every flag back to 0, the scene-effects setting (flag 9) kept.
-    void reset();
 };
 extern system_flags_t systemFlags;
 // The message window's skip and auto modes.

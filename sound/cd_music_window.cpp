@@ -116,6 +116,12 @@ public:
     music_status_t status() override {
         music_status_t s;
         state_.fill(s);
+        s.drive = drive_;
+        s.device = device_;
+        s.track_count = track_count_;
+        s.current_track = current_track_;
+        s.has_mixer = has_mixer_;
+        s.remembered_mixer_volume = remembered_mixer_volume_;
         return s;
     }
 
@@ -132,10 +138,6 @@ public:
         uint32_t device = 0, code = 0;
         while (cd.take_notification(&device, &code))
             handle(ps::kMediaNotifyMessage, code, static_cast<intptr_t>(device));
-    }
-
-    cd_music_status_t cd_status() const {
-        return {true, drive_, device_, track_count_, current_track_, has_mixer_, remembered_mixer_volume_};
     }
 
 private:
@@ -290,9 +292,4 @@ bool CreateCdMusicWindow(quenlow::sound::timer_window_t* timers, const music_win
 void ShutDownCdAudio() {
     for (const std::string& left : ps::ShutdownCdAudio(kCdShutdownWaitMs))
         WriteLogLine("CD audio: %s: a read still blocked at exit is left to end by itself", left.c_str());
-}
-
-cd_music_status_t GetCdMusicStatus() {
-    auto* window = dynamic_cast<cd_music_window_t*>(CurrentMusicWindow());
-    return window ? window->cd_status() : cd_music_status_t{};
 }

@@ -30,15 +30,3 @@ bool CreateCdMusicWindow(quenlow::sound::timer_window_t* timers, const music_win
 // for their threads; a read still blocked on a drive after it is left behind and
 // logged. Call once the music window is gone.
 void ShutDownCdAudio();
-
-// What the CD window holds besides the shared music state (tests).
-struct cd_music_status_t {
-    bool exists = false;
-    std::string drive;  // "%c:\", empty while none was found
-    uint32_t device = 0;
-    uint32_t track_count = 0;
-    uint32_t current_track = 0;
-    bool has_mixer = false;
-    uint32_t remembered_mixer_volume = 0;
-};
-cd_music_status_t GetCdMusicStatus();

@@ -1,4 +1,6 @@
 // Ogg Vorbis from memory through vorbisfile.
+// Only our own memory callbacks are used: the header's stdio ones stay out.
+#define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>

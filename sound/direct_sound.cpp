@@ -21,15 +21,15 @@ std::vector<sound_driver_info_t> sound_driver_list;
 
 namespace {
 
-// The object; read and replaced only under sound_lock.
-std::unique_ptr<DirectSound> g_direct_sound;
 // The master volume while no object exists; a new object starts from it.
 int32_t g_master_volume_fallback = 0;
-uint32_t g_refused_flags = 0;
 
 constexpr double kAttenuationPerDecade = 3320.0000000000005;  // 33.2 dB × 100
 
 }  // namespace
+
+std::unique_ptr<DirectSound> DirectSound::object_;
+uint32_t DirectSound::refused_flags_ = 0;
 
 int32_t VolumeToAttenuation(double volume) {
     if (!(volume > 0.0)) return platform::sound::kVolumeSilent;
@@ -67,7 +67,7 @@ uint32_t DirectSound::Initialize(quenlow::sound::timer_window_t* window, platfor
         if (!reason.empty()) WriteLogLine("%s", reason.c_str());
         return result;
     }
-    object->device_->RefuseFlags(g_refused_flags);
+    object->device_->RefuseFlags(refused_flags_);
     // A sound server that restarts takes the output with it for a while: the player is
     // told once in the log, and the game plays on silently until it is back.
     object->device_->SetOutputEvents([](bool back, const std::string& what) {
@@ -86,9 +86,9 @@ uint32_t DirectSound::Initialize(quenlow::sound::timer_window_t* window, platfor
     WriteLogLine("Driver Version: %d.%02d.%02d.%04d", static_cast<int>(d.version_high >> 16),
                  static_cast<int>(d.version_high & 0xFFFF), static_cast<int>(d.version_low >> 16),
                  static_cast<int>(d.version_low & 0xFFFF));
-    g_direct_sound = std::move(object);
+    object_ = std::move(object);
     // Audio CDs play through this device's mixer too.
-    platform::sound::SetCdAudioOutput(g_direct_sound->device_.get());
+    platform::sound::SetCdAudioOutput(object_->device_.get());
     quenlow::sound::install_sprite_sounds();
     return kOk;
 }
@@ -104,17 +104,17 @@ void DirectSound::DestroyAllLocked() {
 
 void DirectSound::Shutdown() {
     quenlow::critical_section_guard_t guard(&sound_lock);
-    if (!g_direct_sound) return;
+    if (!object_) return;
     platform::sound::SetCdAudioOutput(nullptr);
     quenlow::sound::remove_sprite_sounds();
-    g_direct_sound->DestroyAllLocked();
-    g_master_volume_fallback = g_direct_sound->master_volume_;
-    g_direct_sound.reset();
+    object_->DestroyAllLocked();
+    g_master_volume_fallback = object_->master_volume_;
+    object_.reset();
 }
 
 bool DirectSound::Exists() {
     quenlow::critical_section_guard_t guard(&sound_lock);
-    return g_direct_sound != nullptr;
+    return object_ != nullptr;
 }
 
 uint32_t DirectSound::CreateBuffer(std::shared_ptr<DSSound>* out, uint32_t flags, const WaveFormat& format,
@@ -128,8 +128,8 @@ uint32_t DirectSound::CreateBufferFrom(std::shared_ptr<DSSound>* out, uint32_t f
     quenlow::critical_section_guard_t guard(&sound_lock);
     if (out != nullptr) out->reset();
     auto sound = std::make_shared<DSSound>(DSSound::PrivateTag{});
-    if (!g_direct_sound) return kErrFail;
-    DirectSound& self = *g_direct_sound;
+    if (!object_) return kErrFail;
+    DirectSound& self = *object_;
 
     std::shared_ptr<platform::sound::Buffer> buffer;
     uint32_t result = self.device_->CreateBuffer(
@@ -187,22 +187,22 @@ uint32_t DirectSound::CreateWaveBuffer(const char* path, std::shared_ptr<DSSound
 
 std::shared_ptr<DSSound> DirectSound::FindSound(const char* name) {
     quenlow::critical_section_guard_t guard(&sound_lock);
-    if (!g_direct_sound || name == nullptr) return nullptr;
-    for (const std::shared_ptr<DSSound>& sound : g_direct_sound->sounds_)
+    if (!object_ || name == nullptr) return nullptr;
+    for (const std::shared_ptr<DSSound>& sound : object_->sounds_)
         if (sound->name_ && *sound->name_ == name) return sound;
     return nullptr;
 }
 
 std::vector<std::shared_ptr<DSSound>> DirectSound::Sounds() {
     quenlow::critical_section_guard_t guard(&sound_lock);
-    if (!g_direct_sound) return {};
-    return g_direct_sound->sounds_;
+    if (!object_) return {};
+    return object_->sounds_;
 }
 
 bool DirectSound::TouchSound(const DSSound* sound) {
     quenlow::critical_section_guard_t guard(&sound_lock);
-    if (!g_direct_sound || sound == nullptr) return false;
-    auto& list = g_direct_sound->sounds_;
+    if (!object_ || sound == nullptr) return false;
+    auto& list = object_->sounds_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == sound; });
     if (it == list.end()) return false;
     std::rotate(it, it + 1, list.end());
@@ -211,12 +211,12 @@ bool DirectSound::TouchSound(const DSSound* sound) {
 
 void DirectSound::SetMasterVolume(int32_t attenuation) {
     quenlow::critical_section_guard_t guard(&sound_lock);
-    if (!g_direct_sound) {
+    if (!object_) {
         g_master_volume_fallback = attenuation;
         return;
     }
-    g_direct_sound->master_volume_ = attenuation;
-    for (const std::shared_ptr<DSSound>& sound : g_direct_sound->sounds_) {
+    object_->master_volume_ = attenuation;
+    for (const std::shared_ptr<DSSound>& sound : object_->sounds_) {
         if (sound->limit_ != attenuation) {
             sound->limit_ = attenuation;
             sound->ApplyVolumeLocked();
@@ -226,16 +226,10 @@ void DirectSound::SetMasterVolume(int32_t attenuation) {
 
 int32_t DirectSound::GetMasterVolume() {
     quenlow::critical_section_guard_t guard(&sound_lock);
-    return g_direct_sound ? g_direct_sound->master_volume_ : g_master_volume_fallback;
+    return object_ ? object_->master_volume_ : g_master_volume_fallback;
 }
 
 bool DirectSound::PullOutput(int16_t* out, size_t frames) {
     quenlow::critical_section_guard_t guard(&sound_lock);
-    return g_direct_sound && g_direct_sound->device_->Pull(out, frames);
-}
-
-void DirectSound::RefuseBufferFlags(uint32_t flags) {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    g_refused_flags = flags;
-    if (g_direct_sound) g_direct_sound->device_->RefuseFlags(flags);
+    return object_ && object_->device_->Pull(out, frames);
 }

@@ -87,14 +87,14 @@ public:
     static void SetMasterVolume(int32_t attenuation);
     static int32_t GetMasterVolume();
 
-    // ---- tests ---------------------------------------------------------------------------
+    // ---- tests and replays ---------------------------------------------------------------
     // Null output only: mixes `frames` stereo frames (2 × frames samples).
     static bool PullOutput(int16_t* out, size_t frames);
-    // Makes buffer creation with any of these flags fail, as a device without them.
-    static void RefuseBufferFlags(uint32_t flags);
 
 private:
     friend class DSSound;
+    // The sound tests refuse buffer flags, as a device without them would.
+    friend struct direct_sound_test_access_t;
     struct PrivateTag {
         explicit PrivateTag() = default;
     };
@@ -107,6 +107,11 @@ private:
                                      const platform::sound::WaveFormat& format, const void* pcm,
                                      uint32_t pcm_bytes, uint32_t size);
     void DestroyAllLocked();
+
+    // The object (read and replaced only under sound_lock), and the buffer flags that
+    // every object's device refuses from its start.
+    static std::unique_ptr<DirectSound> object_;
+    static uint32_t refused_flags_;
 
     std::unique_ptr<platform::sound::Device> device_;
     quenlow::sound::timer_window_t* window_ = nullptr;

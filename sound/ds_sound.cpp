@@ -19,11 +19,6 @@ constexpr uint32_t kPlayOncePeriodMs = 1000;
 
 // ---- references ---------------------------------------------------------------------------
 
-void DSSound::AddRef() {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    ++refs_;
-}
-
 void DSSound::Release() {
     quenlow::critical_section_guard_t guard(&sound_lock);
     if (--refs_ == 0) DestroyLocked();
@@ -54,11 +49,6 @@ void DSSound::KillTimerLocked() {
         owner_->window_->kill_timer(static_cast<uint32_t>(number_) + kTimerBase);
 }
 
-int32_t DSSound::ref_count() const {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    return refs_;
-}
-
 bool DSSound::destroyed() const {
     quenlow::critical_section_guard_t guard(&sound_lock);
     return !buffer_;
@@ -86,11 +76,6 @@ int32_t DSSound::volume() const {
     return volume_;
 }
 
-int32_t DSSound::limit() const {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    return limit_;
-}
-
 uint32_t DSSound::SetName(const char* text) {
     quenlow::critical_section_guard_t guard(&sound_lock);
     if (text == nullptr) {
@@ -104,31 +89,6 @@ uint32_t DSSound::SetName(const char* text) {
 std::optional<std::string> DSSound::name() const {
     quenlow::critical_section_guard_t guard(&sound_lock);
     return name_;
-}
-
-int32_t DSSound::number() const {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    return number_;
-}
-
-uint32_t DSSound::flags() const {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    return flags_;
-}
-
-int32_t DSSound::fade_steps_left() const {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    return fade_left_;
-}
-
-int32_t DSSound::fade_step() const {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    return fade_step_;
-}
-
-int32_t DSSound::fade_target() const {
-    quenlow::critical_section_guard_t guard(&sound_lock);
-    return fade_target_;
 }
 
 // ---- buffer -------------------------------------------------------------------------------

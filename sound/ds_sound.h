@@ -37,12 +37,10 @@ public:
     static constexpr int32_t kFadeSteps = 100;
 
     // ---- references --------------------------------------------------------------------
-    void AddRef();
     // Count − 1; at 0 the sound is destroyed.
     void Release();
     // Stops and drops the buffer, frees the name, kills the timer, unlinks the sound.
     void Destroy();
-    int32_t ref_count() const;
     bool destroyed() const;
 
     // ---- volume and name ------------------------------------------------------------------
@@ -50,16 +48,9 @@ public:
     // applies the minimum rule.
     uint32_t SetVolume(int32_t attenuation);
     int32_t volume() const;
-    int32_t limit() const;
     // A copy of `text`; null frees the name and returns E_OUTOFMEMORY.
     uint32_t SetName(const char* text);
     std::optional<std::string> name() const;
-    int32_t number() const;
-    uint32_t flags() const;
-    // Fade state: steps left, step per tick, target.
-    int32_t fade_steps_left() const;
-    int32_t fade_step() const;
-    int32_t fade_target() const;
 
     // What the shell's settings pages store on a sound (main thread only, no lock):
     // its kind (1 sound effect, 2 voice, 0 unset) and its share of the kind's level
@@ -100,6 +91,8 @@ public:
 
 private:
     friend class DirectSound;
+    // The sound tests read the count, number, flags, limit and fade state.
+    friend struct ds_sound_test_access_t;
     struct PrivateTag {
         explicit PrivateTag() = default;
     };

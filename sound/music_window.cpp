@@ -536,7 +536,3 @@ void FadeMusicTo(uint32_t duration_ms, int32_t target) {
 void OnMusicFadeTimer(uint32_t id) {
     if (g_music_window && id == kMusicFadeTimer) g_music_window->fade_tick();
 }
-
-music_status_t GetMusicStatus() {
-    return g_music_window ? g_music_window->status() : music_status_t{};
-}

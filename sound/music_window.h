@@ -90,7 +90,7 @@ intptr_t PauseMusic(int32_t flag);
 void FadeMusicTo(uint32_t duration_ms, int32_t target);
 void OnMusicFadeTimer(uint32_t id);
 
-// What the window and its stream are doing (tests, the debug overlay).
+// What the window and its stream are doing, as the installed window tells it.
 struct music_status_t {
     bool exists = false;
     bool enabled = false;
@@ -109,5 +109,12 @@ struct music_status_t {
     uint32_t read_offset = 0;
     uint32_t last_cursor = 0;
     bool loop_file_open = false;
+    // The CD window's own: its drive ("%c:\\", empty while none was found), device,
+    // tracks and the mixer volume it keeps.
+    std::string drive;
+    uint32_t device = 0;
+    uint32_t track_count = 0;
+    uint32_t current_track = 0;
+    bool has_mixer = false;
+    uint32_t remembered_mixer_volume = 0;
 };
-music_status_t GetMusicStatus();

@@ -24,10 +24,8 @@ namespace quenlow::sound {
 
 namespace sound_cache_local {
 
-double (*g_cache_clock)() = nullptr;
-
 double cache_now() {
-    return g_cache_clock != nullptr ? g_cache_clock() : GetTimeSeconds();
+    return sound_cache_clock != nullptr ? sound_cache_clock() : GetTimeSeconds();
 }
 
 constexpr double kPanPerDecade = 3320.0000000000005;
@@ -230,10 +228,6 @@ void register_sound_cache_hooks() {
         return target && *target == &reset_sound_cache;
     });
     if (!registered) hooks.push_back(&reset_sound_cache);
-}
-
-void set_sound_cache_clock(double (*clock)()) {
-    g_cache_clock = clock;
 }
 
 }  // namespace quenlow::sound

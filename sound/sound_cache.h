@@ -82,7 +82,8 @@ void register_sound_cache_hooks();
 // separator, no ".." component (separators found Shift-JIS aware).
 bool sound_name_is_confined(const char* name);
 
-// Tests: the clock the cache stamps its entries with (null: GetTimeSeconds).
-void set_sound_cache_clock(double (*clock)());
+// The clock the cache stamps its entries with (null: GetTimeSeconds); the tests set
+// their own.
+inline double (*sound_cache_clock)() = nullptr;
 
 }  // namespace quenlow::sound

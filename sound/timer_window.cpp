@@ -19,11 +19,6 @@ void timer_table_t::kill_timer(uint32_t id) {
     timers_.erase(id);
 }
 
-uint32_t timer_table_t::period(uint32_t id) const {
-    auto it = timers_.find(id);
-    return it == timers_.end() ? 0 : it->second.period_ms;
-}
-
 int timer_table_t::run_due(uint64_t now_ms) {
     now_ms_ = std::max(now_ms_, now_ms);
     std::vector<uint32_t> due;

@@ -41,11 +41,12 @@ public:
     int advance(uint64_t ms) { return run_due(now_ms_ + ms); }
 
     bool has_timer(uint32_t id) const { return timers_.count(id) != 0; }
-    uint32_t period(uint32_t id) const;  // 0 when absent
     size_t count() const { return timers_.size(); }
     uint64_t now_ms() const { return now_ms_; }
 
 private:
+    // The sound tests read a timer's period.
+    friend struct timer_table_test_access_t;
     struct timer_t {
         uint32_t period_ms;
         timer_proc_t proc;

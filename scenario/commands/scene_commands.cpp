@@ -205,10 +205,6 @@ bool TakeSnapshotHold() {
     return std::exchange(scene_commands_local::State().snapshot_hold, false);
 }
 
-int32_t PagesSinceSavePoint() {
-    return SceneState().pages_since_save_point;
-}
-
 // ---- pictures
 // ----------------------------------------------------------------------------------------------
 
@@ -376,12 +372,6 @@ void RestartSceneSounds() {
     for (auto& [set, v] : BackVoiceChannels()) v.enabled = !v.candidates.empty();
 }
 
-std::vector<std::string> SceneSoundNames() {
-    std::vector<std::string> names;
-    for (const auto& s : scene_commands_local::State().sounds) names.push_back(s.name);
-    return names;
-}
-
 void SetBackgroundVoices(int32_t set, const std::vector<std::pair<std::string, int32_t>>& pairs) {
     if (set == 0) return;
     BackVoicePlayer& v = BackVoiceChannels()[set];
@@ -390,12 +380,6 @@ void SetBackgroundVoices(int32_t set, const std::vector<std::pair<std::string, i
     for (const auto& pair : pairs)
         if (!pair.first.empty()) v.candidates.push_back(pair);
     if (!FastForwardActive()) v.enabled = !v.candidates.empty();
-}
-
-const BackVoicePlayer* BackgroundVoices(int32_t set) {
-    auto& voices = BackVoiceChannels();
-    auto it = voices.find(set);
-    return it == voices.end() ? nullptr : &it->second;
 }
 
 void StopBackgroundVoices(int32_t set) {

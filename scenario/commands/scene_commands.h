@@ -23,8 +23,6 @@ void EndPage(int32_t number, double delay, bool mark_read);
 // Lays one text out on the current page; false when the window's text layers are
 // missing (the text and the page are written to the log).
 bool AddPageText(const std::string& text);
-// The pages ended since the last save point and the page delay in force.
-int32_t PagesSinceSavePoint();
 
 // ---- save thumbnails ------------------------------------------------------------------------
 // Asks for a screen snapshot for the save thumbnails (installed at the scene player's
@@ -71,14 +69,11 @@ void StopSceneSound(const char* name);
 // After a fast-forward: the looping sounds start again and every background voice
 // channel with candidates runs.
 void RestartSceneSounds();
-// The names of the looping sounds the scene started (tests).
-std::vector<std::string> SceneSoundNames();
 // While the game is paused the scene's looping sounds are stopped; they loop again
 // when it resumes.
 void PauseSceneSounds(bool paused);
 // A background voice channel's candidates {voice, volume}; it runs while it has any.
 void SetBackgroundVoices(int32_t set, const std::vector<std::pair<std::string, int32_t>>& pairs);
-const BackVoicePlayer* BackgroundVoices(int32_t set);
 // Channel `set` (0: every channel) stops picking voices and fades its voice out.
 void StopBackgroundVoices(int32_t set);
 // Every channel released at once (the scene's teardown).

@@ -47,8 +47,6 @@ struct LayerAction : script::SceneCommand {
 
     bool active() const { return (state & kActionActive) != 0; }
     bool sequential() const { return (state & kActionSequential) != 0; }
-    // Whether the targets and start values are integers.
-    bool integer_values() const;
 };
 
 using action_program_t = std::vector<LayerAction>;

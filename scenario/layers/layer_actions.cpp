@@ -306,20 +306,6 @@ float ActionProgress(LayerAction& action, double step) {
     return action.Progress(step);
 }
 
-bool LayerAction::integer_values() const {
-    switch (code) {
-        case kActionFade:
-        case kActionBlend:
-        case kActionAnimate:
-        case kActionPriority:
-        case kActionSoundVolume:
-        case kActionColour:
-            return true;
-        default:
-            return false;
-    }
-}
-
 int32_t RunPlaneProgram(CLayer* plane, double step) {
     bool moved = false;
     const walk_result_t walk = WalkProgram(

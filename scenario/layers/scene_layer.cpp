@@ -135,12 +135,6 @@ SceneLayer* LayerOfPlane(const D3DPlane* plane) {
     return nullptr;
 }
 
-SceneLayer* LayerOfSprite(const CSprite* sprite) {
-    for (const auto& layer : SceneLayers())
-        if (sprite && layer->sprite.get() == sprite) return layer.get();
-    return nullptr;
-}
-
 // ---- creating and removing ------------------------------------------------------------------
 
 void RemoveLayers(const char* name) {
@@ -417,10 +411,6 @@ void SortSceneLayers() {
 void SetRealTimeStepping(bool on) {
     RealTime().on = on;
     RealTime().last = GetTimeSeconds();
-}
-
-bool RealTimeStepping() {
-    return RealTime().on;
 }
 
 void StepSceneLayers(double step) {

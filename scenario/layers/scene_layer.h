@@ -109,9 +109,8 @@ SceneLayer* FindLayer(const char* name);
 CLayer* FindLayerPlane(const char* name);
 CSprite* FindLayerSprite(const char* name);
 CL2DModel* FindLayerModel(const char* name);
-// The layer that holds a plane or a sprite, or null.
+// The layer that holds a plane, or null.
 SceneLayer* LayerOfPlane(const D3DPlane* plane);
-SceneLayer* LayerOfSprite(const CSprite* sprite);
 
 // ---- creating and removing ------------------------------------------------------------------
 // Null removes every layer; otherwise each layer named `name`, and for "*X" every
@@ -150,7 +149,6 @@ void StepSceneLayers(double step);
 
 // System flag 21: the layers step by the program clock instead of the frame's step.
 void SetRealTimeStepping(bool on);
-bool RealTimeStepping();
 
 // A capture kept fresh: the back buffer is copied into the layer again each time the
 // layer steps have added up `period` seconds, for as long as the layer lives (the

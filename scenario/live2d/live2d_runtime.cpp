@@ -280,6 +280,10 @@ uint32_t GetOffscreenSize() {
     return kept;
 }
 
+void KeepOffscreenSize(uint32_t side) {
+    live2d_runtime_local::KeptOffscreenSize() = side;
+}
+
 void ResetOffscreenSize() {
     live2d_runtime_local::KeptOffscreenSize() = 0;
 }
@@ -340,10 +344,6 @@ void FlushReleasedModels(bool all) {
     auto& list = live2d_runtime_local::ReleaseList();
     for (size_t i = list.size(); i-- > 0;)
         if (all || --list[i].count <= 0) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
-size_t ReleasedModelCount() {
-    return live2d_runtime_local::ReleaseList().size();
 }
 
 }  // namespace quenlow::scenario

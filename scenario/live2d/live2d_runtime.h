@@ -132,8 +132,11 @@ struct live2d_view_t {
 inline live2d_view_t live2d_view;
 
 // The smallest of 2048, 4096, 8192 … at least the larger client dimension; kept once
-// computed (`ResetOffscreenSize` forgets it).
+// computed (`ResetOffscreenSize` forgets it). A target that had to fall back to a
+// smaller side keeps that side instead (`KeepOffscreenSize`), so that it is not made
+// again at every drawing.
 uint32_t GetOffscreenSize();
+void KeepOffscreenSize(uint32_t side);
 void ResetOffscreenSize();
 
 // ---- models ---------------------------------------------------------------------------------------
@@ -154,7 +157,6 @@ void ReleaseAllModels();
 void ReleaseModel(LAppModel* model);
 // One scene drawing's pass over the release list.
 void FlushReleasedModels(bool all = false);
-size_t ReleasedModelCount();
 
 // The output level 0..32767 of the voice playing under a name (0 when none);
 // installed by the scene's voices.

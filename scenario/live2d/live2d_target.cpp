@@ -68,9 +68,12 @@ bool BeginLive2DTarget(live2d_view_record_t& view, LAppModel& model) {
         // Too large a target for the device: the client's size still holds the picture.
         const auto client =
             static_cast<uint32_t>(std::max(live2d_view.client_width, live2d_view.client_height));
-        if (!MakeTarget(target, side) && !MakeTarget(target, std::max(client, 1u))) {
-            WriteLogLine("Live2D: no offscreen target of %u pixels", side);
-            return false;
+        if (!MakeTarget(target, side)) {
+            if (!MakeTarget(target, std::max(client, 1u))) {
+                WriteLogLine("Live2D: no offscreen target of %u pixels", side);
+                return false;
+            }
+            KeepOffscreenSize(target.size);
         }
     }
     device->GetRenderTarget(0, &target.kept_target);

@@ -161,7 +161,8 @@ bool MarkTextRead(const char* script, int32_t text_no) {
     m.current_unread = false;
     if (text_no < 0) return false;
     if (!m.texts_loaded) {
-        if (LoadMarksFile(ReadMarksPath().c_str(), m.texts, ParseTexts) == kUnreadable) return false;
+        ClearReadMarks();
+        if (!LoadReadMarks(ReadMarksPath().c_str())) return false;
         m.texts_loaded = true;
     }
     const std::string key = KeyOf(script);
@@ -203,7 +204,7 @@ bool SaveReadMarks(const wchar_t* path) {
 
 bool LoadReadMarks(const wchar_t* path) {
     using namespace read_marks_local;
-    return LoadMarksFile(path, Marks().texts, ParseTexts) == kLoaded;
+    return LoadMarksFile(path, Marks().texts, ParseTexts) != kUnreadable;
 }
 
 void ClearReadMarks() {
@@ -222,8 +223,8 @@ std::wstring ChoiceMarksPath() {
 }
 
 void SaveReadMarksIfChanged() {
-    read_marks_local::marks_t& m = read_marks_local::Marks();
-    if (m.current_unread && m.dirty && SaveReadMarks(ReadMarksPath().c_str())) m.dirty = false;
+    if (IsPageUnread() && ReadMarksDirty() && SaveReadMarks(ReadMarksPath().c_str()))
+        read_marks_local::Marks().dirty = false;
 }
 
 // ---- taken choices ----------------------------------------------------------------------------------
@@ -233,7 +234,8 @@ bool MarkChoiceTaken(const char* script, int32_t select_no, int32_t choice) {
     if (select_no < 0) return false;
     marks_t& m = Marks();
     if (!m.choices_loaded) {
-        if (LoadMarksFile(ChoiceMarksPath().c_str(), m.choices, ParseChoices) == kUnreadable) return false;
+        ClearChoiceMarks();
+        if (!LoadChoiceMarks(ChoiceMarksPath().c_str())) return false;
         m.choices_loaded = true;
     }
     const std::string key = KeyOf(script);
@@ -254,18 +256,9 @@ bool MarkChoiceTaken(const char* script, int32_t select_no, int32_t choice) {
     return true;
 }
 
-std::vector<int32_t> TakenChoices(const char* script, int32_t select_no) {
-    using namespace read_marks_local;
-    std::vector<int32_t> out;
-    choice_record_t* r = FindRecord(Marks().choices, KeyOf(script));
-    if (!r || select_no < 0 || r->selections.size() <= static_cast<size_t>(select_no)) return out;
-    for (uint32_t v : r->selections[static_cast<size_t>(select_no)]) out.push_back(static_cast<int32_t>(v));
-    return out;
-}
-
 bool LoadChoiceMarks(const wchar_t* path) {
     using namespace read_marks_local;
-    return LoadMarksFile(path, Marks().choices, ParseChoices) == kLoaded;
+    return LoadMarksFile(path, Marks().choices, ParseChoices) != kUnreadable;
 }
 
 bool SaveChoiceMarks(const wchar_t* path) {

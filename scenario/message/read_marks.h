@@ -22,6 +22,8 @@ bool IsPageUnread();
 // The table changed since it was last saved.
 bool ReadMarksDirty();
 bool SaveReadMarks(const wchar_t* path);
+// Replaces the table by the file's; false only when the file is there but cannot be
+// read (a missing file leaves the table empty, a damaged one is set aside).
 bool LoadReadMarks(const wchar_t* path);
 // Forgets the table; the next mark reads the file again.
 void ClearReadMarks();
@@ -35,8 +37,7 @@ void SaveReadMarksIfChanged();
 // ---- taken choices -------------------------------------------------------------------------
 // Records a taken choice; true when it was new (the file is written at once).
 bool MarkChoiceTaken(const char* script, int32_t select_no, int32_t choice);
-// The choices taken before for a choice number of a script.
-std::vector<int32_t> TakenChoices(const char* script, int32_t select_no);
+// As LoadReadMarks, for the choice table.
 bool LoadChoiceMarks(const wchar_t* path);
 bool SaveChoiceMarks(const wchar_t* path);
 void ClearChoiceMarks();

@@ -174,6 +174,8 @@ int32_t GetSpeakerVoiceVolume(const char* name, bool remember) {
 }
 
 void LoadVoiceSwitches() {
+    // From the start values: the table then holds what the registry holds.
+    ResetVoiceClasses();
     const bool male = ReadVoiceDword("male", 1) != 0, female = ReadVoiceDword("female", 1) != 0;
     for (int i = 0; i < kClassCount; ++i) {
         speaker_voice_entry_t& c = SpeakerVoiceTable[i];

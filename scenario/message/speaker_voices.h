@@ -28,7 +28,8 @@ namespace quenlow::scenario {
 // The volume in percent a voice plays at; 0 when it is not to be played. With
 // `remember` the name is kept as the last voice heard of its class.
 int32_t GetSpeakerVoiceVolume(const char* name, bool remember);
-// The registry's switches and class values, read at start-up.
+// The registry's switches and class values, read at start-up over the start values
+// (`ResetVoiceClasses`).
 void LoadVoiceSwitches();
 // The settings page's class check box (by the class's control id) changed; the
 // class keeps its volume.
@@ -38,7 +39,7 @@ void ApplyVoiceSwitch(int32_t control_id, bool ticked);
 void SetSpeakerVoice(int32_t control_id, int32_t volume, bool on);
 // The last voice name remembered for a class (0..3); empty when none.
 std::string RememberedVoiceName(int32_t class_index);
-// Every class back to "not read yet" and the remembered names forgotten (tests).
+// Every class back to "not read yet" and the remembered names forgotten.
 void ResetVoiceClasses();
 
 // ---- names file -----------------------------------------------------------------------------------

@@ -166,10 +166,6 @@ void InstallOnlineServices(online_services_i* services) {
     online_functions_local::g_online = services;
 }
 
-online_services_i* OnlineServices() {
-    return online_functions_local::g_online;
-}
-
 std::array<std::string, 10>& WebSiteAddresses() {
     static std::array<std::string, 10> addresses;
     return addresses;

@@ -33,7 +33,6 @@ public:
 
 // Null uninstalls.
 void InstallOnlineServices(online_services_i* services);
-online_services_i* OnlineServices();
 
 // The addresses `_ShowWebSite` opens for the numbers 1 to 9 (index 0 is unused: number
 // 0 opens the script's own address). They start empty; an empty one opens nothing.

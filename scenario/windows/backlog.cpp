@@ -130,10 +130,6 @@ bool CBacklog::IsOpen() const {
     return view_ && view_->open;
 }
 
-bool CBacklog::IsOpenAndFree() const {
-    return IsOpen() && !SceneState().system_menu_open;
-}
-
 bool CBacklog::SlotHasEntry(int32_t slot) const {
     return IsOpen() && slot >= 0 && slot < 4 && view_->slots[slot] >= 0;
 }

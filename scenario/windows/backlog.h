@@ -70,7 +70,6 @@ backlog_scroll_parts_t BacklogScrollParts(CBacklogView& view);
 class CBacklog {
 public:
     bool IsOpen() const;
-    bool IsOpenAndFree() const;
     bool SlotHasEntry(int32_t slot) const;
     bool SlotHasPlayableVoice(int32_t slot) const;
 

@@ -52,10 +52,6 @@ void SetFacePicture(const char* name, bool right_side) {
     GetBacklog().SetFace(name && name[0] != '*' ? name : "");  // kept while the view is shut
 }
 
-bool FaceShown(int window) {
-    return static_cast<bool>(Face(window).picture);
-}
-
 void DrawFacePicture(int window, double fade) {
     face_t& face = Face(window);
     D3DTexture* picture = face.picture.get();

@@ -7,8 +7,8 @@ namespace quenlow::scenario {
 
 // Shows the face beside the current window; null or "*…" removes it. The name is kept
 // for the backlog's entry.
+// The window's `face_shown` tells whether a picture was found.
 void SetFacePicture(const char* name, bool right_side);
-bool FaceShown(int window);
 // Draws a window's face with the window fade x (0 shown, 1 gone).
 void DrawFacePicture(int window, double fade);
 void ReleaseFacePictures();

@@ -160,10 +160,6 @@ int32_t MessageBoxCallback(ScriptWindow* window, int32_t code, intptr_t paramete
     }
 }
 
-size_t OpenMessageBoxCount() {
-    return message_box_local::Boxes().size();
-}
-
 void CloseMessageBoxes() {
     std::vector<std::unique_ptr<ScriptWindow>> boxes;
     boxes.swap(message_box_local::Boxes());

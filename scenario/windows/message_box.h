@@ -23,8 +23,7 @@ class ScriptWindow;
 ScriptWindow* ShowMessageBox(const std::string& text, bool modal, int32_t y);
 // The box's owner callback in the script-window convention.
 int32_t MessageBoxCallback(ScriptWindow* window, int32_t code, intptr_t parameter, void* user);
-// The open boxes; closing them all (the game's teardown).
-size_t OpenMessageBoxCount();
+// Closes every open box (the game's teardown).
 void CloseMessageBoxes();
 
 }  // namespace quenlow::scenario

@@ -181,8 +181,8 @@ void TextPlaneOrigin(const MessageWindow& w, float& left, float& top) {
     const auto quarter = static_cast<int32_t>(sc.scale * 0.25);
     const auto f = static_cast<int32_t>(settings::message_font_size * -1.1);
     left = static_cast<float>(static_cast<int32_t>(page.text_point_x * sc.scale + sc.left) - quarter);
-    top = static_cast<float>(static_cast<int32_t>(page.text_point_y * sc.scale + sc.top) - 4 * std::abs(f) / 9 -
-                             quarter);
+    top = static_cast<float>(static_cast<int32_t>(page.text_point_y * sc.scale + sc.top) -
+                             4 * std::abs(f) / 9 - quarter);
 }
 
 // Shadow and mask darken what lies beneath (zero, inverse source colour); the words add.
@@ -500,10 +500,6 @@ ISprite* WaitMarkSprite() {
 
 bool WaitMarkShown() {
     return message_window_local::g_wait_mark.shown;
-}
-
-bool PageFullyTyped() {
-    return message_window_local::g_wait_mark.typed;
 }
 
 void DestroyWaitMark() {

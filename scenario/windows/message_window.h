@@ -110,13 +110,13 @@ void ClearMessageTexture();
 // ---- drawing ----------------------------------------------------------------------------------------
 // Both windows' backgrounds, frames and text planes, then the wait mark.
 void DrawMessageWindows();
-// The wait mark: shown or hidden, and whether the page is fully typed.
+// The wait mark: shown or hidden, and whether the page is fully typed (the mark
+// shows only then).
 void ShowWaitMark(bool visible);
 void SetPageFullyTyped(bool typed);
 bool WaitMarkShown();
 // The animated mark, or null while it is drawn as text.
 ISprite* WaitMarkSprite();
-bool PageFullyTyped();
 void DestroyWaitMark();
 void DrawWaitMark();
 

@@ -110,10 +110,6 @@ void UpdateVariableViewer() {
         [variables] { return VariableViewerRows(*variables); }, [] { viewer_open = false; });
 }
 
-bool VariableViewerOpen() {
-    return variable_viewer_local::viewer_open;
-}
-
 void CloseVariableViewer() {
     if (!variable_viewer_local::viewer_open) return;
     variable_viewer_local::viewer_open = false;

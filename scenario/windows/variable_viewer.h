@@ -41,7 +41,6 @@ std::vector<viewer_variable_t> ParseVariableDefinitions(const std::string& text)
 
 // Each frame of the scene: opens the viewer when the typed keys end with the word.
 void UpdateVariableViewer();
-bool VariableViewerOpen();
 void CloseVariableViewer();
 // The rows as the viewer shows them now: "No.", "Name", "Dec", "Hex", "Comment" (UTF-8).
 std::vector<std::vector<std::string>> VariableViewerRows(const std::vector<viewer_variable_t>& variables);

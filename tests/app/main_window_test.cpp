@@ -41,6 +41,7 @@
 #include "platform/window/overlay/dialog_page.h"
 #include "platform/window/overlay/dialogs.h"
 #include "platform/window/window.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/scene_services.h"
 #include "sound/direct_sound.h"
 #include "sound/music_window.h"
@@ -48,6 +49,7 @@
 #include "system/system_services.h"
 #include "system/toplevel_actions.h"
 #include "tests/app/posted_messages.h"
+#include "tests/sound/music_status.h"
 #include "tests/support/sandbox.h"
 
 namespace main_window_test {
@@ -369,7 +371,7 @@ TEST_F(MainWindowTest, TheMenuBarIsPreparedAndGreyedByTheGamesState) {
     ASSERT_NE(bar->FindItem(kCommandSaveFirst + 99), nullptr);
 
     pw::Menu* file = bar->items()[0].submenu.get();
-    systemFlags.reset();
+    quenlow::scenario::ResetSystemFlags();
     settings::CaptureFormat = 1;
     Send(pw::kWmInitMenuPopup, reinterpret_cast<uintptr_t>(file));
     EXPECT_FALSE(file->items()[0].enabled);  // load: the scripts do not allow it
@@ -384,7 +386,7 @@ TEST_F(MainWindowTest, TheMenuBarIsPreparedAndGreyedByTheGamesState) {
     EXPECT_TRUE(file->items()[0].enabled);
     EXPECT_TRUE(file->items()[1].enabled);
     EXPECT_FALSE(file->items()[3].enabled);  // quick load: no quick save exists
-    systemFlags.reset();
+    quenlow::scenario::ResetSystemFlags();
     ReleaseMainWindowClass();
 }
 
@@ -512,7 +514,7 @@ TEST_F(MainWindowTest, EndingADisguiseResumesTheMusicAndGivesTheGamesIconBack) {
         settings::WindowDisguiseType = 1;
         Send(pw::kWmCommand, kCommandDisguise);
         ASSERT_TRUE(DisguiseActive());
-        EXPECT_TRUE(GetMusicStatus().paused);
+        EXPECT_TRUE(MusicStatus().paused);
         EXPECT_FALSE(is_own());
         EXPECT_FALSE(pw::WindowIcon(window_).argb.empty());
         if (asked)
@@ -520,7 +522,7 @@ TEST_F(MainWindowTest, EndingADisguiseResumesTheMusicAndGivesTheGamesIconBack) {
         else
             EndDisguise();
         EXPECT_FALSE(DisguiseActive());
-        EXPECT_FALSE(GetMusicStatus().paused) << "the music stayed paused";
+        EXPECT_FALSE(MusicStatus().paused) << "the music stayed paused";
         EXPECT_TRUE(is_own()) << "the disguise's icon stayed";
     }
     quenlow::app::DestroyMusicWindow();

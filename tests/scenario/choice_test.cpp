@@ -121,7 +121,7 @@ TEST_F(ChoiceTest, AHotkeyHeldAtOpeningMustBePressedAgain) {
     ASSERT_EQ(sc::GetBacklog().entries().size(), 1u);
     EXPECT_EQ(sc::GetBacklog().entries().back().lines, std::vector<std::string>{"Yes"});
     EXPECT_EQ(sc::GetBacklog().entries().back().name, "\x91\x49\x91\xF0");
-    EXPECT_EQ(sc::TakenChoices(nullptr, 4), std::vector<int32_t>{7});
+    EXPECT_FALSE(sc::MarkChoiceTaken(nullptr, 4, 7)) << "the taken choice is marked already";
 }
 
 TEST_F(ChoiceTest, CancelOnlyWhereTheScriptAllowsIt) {

@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(LinksTest, OneCodeHoversAndPressesTogether) {
-    EXPECT_EQ(sc::LinkCount(), 3) << "a link without its sprite is not set";
+    EXPECT_EQ(static_cast<int32_t>(sc::Links().links.size()), 3) << "a link without its sprite is not set";
     ASSERT_EQ(sc::ShowPicture("", "_left", 0xFF204060u, 5, 10.0f, 10.0f), S_OK);
     ASSERT_EQ(sc::ShowPicture("", "_right", 0xFF204060u, 5, 10.0f, 10.0f), S_OK);
     sc::StartLinks(false, "", "");
@@ -82,21 +82,21 @@ TEST_F(LinksTest, OneCodeHoversAndPressesTogether) {
     EXPECT_EQ(sc::FindLayerPlane("_left")->colour >> 24, 0u) << "the hovered link's own layer clears";
     EXPECT_EQ(sc::FindLayerPlane("_right")->colour >> 24, 255u);
     EXPECT_EQ(sc::FindLayerPlane("_right")->program.size(), 2u) << "the others wait, then fade";
-    EXPECT_EQ(sc::HoveredLink(), 0);
+    EXPECT_EQ(sc::Links().hover, 0);
     EXPECT_EQ(Sprite("left")->animation_name, "GLOW");
     EXPECT_EQ(Sprite("right")->animation_name, "GLOW") << "its partner of the same code reacts too";
     EXPECT_EQ(Sprite("away")->animation_name, "IDLE");
     Sprite("right")->Advance(0.1);
     EXPECT_EQ(Sprite("right")->animation_name, "LIT") << "the hover goes on into the rest";
     Message(pw::kWmMouseMove, 64, 24);
-    EXPECT_EQ(sc::HoveredLink(), 1);
+    EXPECT_EQ(sc::Links().hover, 1);
     EXPECT_EQ(Sprite("right")->animation_name, "LIT") << "moving within the group replays nothing";
     Message(pw::kWmRButtonDown, 64, 24);
-    EXPECT_EQ(sc::LinkCount(), 3) << "no cancel where none is allowed";
+    EXPECT_EQ(static_cast<int32_t>(sc::Links().links.size()), 3) << "no cancel where none is allowed";
     Message(pw::kWmLButtonDown, 64, 24);
     EXPECT_EQ(GetNamedVarInt("Code"), 7);
     EXPECT_EQ(sc::ChoiceHistory(), (std::vector<std::pair<int32_t, int32_t>>{{1, 7}}));
-    EXPECT_EQ(sc::LinkCount(), 0);
+    EXPECT_EQ(static_cast<int32_t>(sc::Links().links.size()), 0);
     EXPECT_EQ(Sprite("left")->animation_name, "PUSH");
     EXPECT_EQ(sc::SceneState().script_hold_count, 2) << "both pressed animations hold the script";
     Sprite("left")->Advance(0.2);
@@ -113,15 +113,15 @@ TEST_F(LinksTest, AnArrowKeyGlidesThePointerAndItsWayHoversNothing) {
     menu2::pointer::glide_pending = [] { return gliding; };
     sc::StartLinks(false, "", "");
     Message(pw::kWmMouseMove, 64, 24);
-    ASSERT_EQ(sc::HoveredLink(), 1);
+    ASSERT_EQ(sc::Links().hover, 1);
     Message(pw::kWmKeyDown, 0, 0, 0x25);  // Left
-    EXPECT_EQ(sc::HoveredLink(), 0);
+    EXPECT_EQ(sc::Links().hover, 0);
     EXPECT_EQ(std::make_pair(glide_x, glide_y), std::make_pair(20, 20));
     Message(pw::kWmMouseMove, 64, 24);
-    EXPECT_EQ(sc::HoveredLink(), 0) << "a move on the glide's way";
+    EXPECT_EQ(sc::Links().hover, 0) << "a move on the glide's way";
     gliding = false;
     Message(pw::kWmMouseMove, 64, 24);
-    EXPECT_EQ(sc::HoveredLink(), 1);
+    EXPECT_EQ(sc::Links().hover, 1);
     menu2::pointer::glide_to = nullptr;
     menu2::pointer::glide_pending = nullptr;
 }
@@ -169,7 +169,7 @@ TEST_F(LinksTest, ALoadReplaysTheSavedAnswer) {
     sc::start_fast_forward();
     EXPECT_EQ(g_replayed_starts, 1);
     EXPECT_EQ(GetNamedVarInt("Code"), 7);
-    EXPECT_EQ(sc::LinkCount(), 0);
+    EXPECT_EQ(static_cast<int32_t>(sc::Links().links.size()), 0);
     EXPECT_EQ(sc::SceneState().links_active, 0) << "nothing is shown";
     EXPECT_EQ(sc::SceneState().script_hold_count, 0);
     EXPECT_EQ(sc::ChoiceHistory(), (answers_t{{1, 7}}));

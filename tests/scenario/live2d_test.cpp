@@ -243,10 +243,12 @@ TEST_F(Live2DTest, ReleasedModelsGoAtTheSecondDrawingAndTheClockGathersSmallStep
     EXPECT_DOUBLE_EQ(hero->model_time, 0.0025);
     sc::ReleaseAllModels();
     EXPECT_TRUE(sc::LiveModels().empty());
+    // A figure that is gone has given its textures back.
+    ASSERT_FALSE(sc::Live2DTextures().empty());
     sc::FlushReleasedModels();
-    EXPECT_EQ(sc::ReleasedModelCount(), 1u);
+    EXPECT_FALSE(sc::Live2DTextures().empty()) << "kept through the first drawing";
     sc::FlushReleasedModels();
-    EXPECT_EQ(sc::ReleasedModelCount(), 0u);
+    EXPECT_TRUE(sc::Live2DTextures().empty()) << "gone at the second";
 }
 
 }  // namespace live2d_test

@@ -14,6 +14,7 @@
 #include "graphics/d3d_font.h"
 #include "graphics/shell_services.h"
 #include "olib/time_utils.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/process/script_process.h"
@@ -162,7 +163,7 @@ TEST_F(FunctionsTest, SystemFlags) {
     EXPECT_EQ(sc::SceneState().two_window_mode, 1);
     EXPECT_EQ(sc::Window(1).state, 0);
     EXPECT_EQ(sc::Window(1).speaker_name, "");
-    systemFlags.reset();
+    quenlow::scenario::ResetSystemFlags();
     EXPECT_EQ(sc::SceneState().two_window_mode, 0);
     EXPECT_EQ(sc::settings::adv_effect_enable, 1) << "the scene-effects setting outlives a reset";
     // Flag 7 reads the application's quitting state; scripts cannot set it.
@@ -337,7 +338,7 @@ TEST_F(FunctionsTest, PagesAskForSaveThumbnailsUnlessHeld) {
     EXPECT_EQ(g_snapshots, 2);
     ASSERT_EQ(Run("_text('c') _page(3, 0, false)"), "");
     EXPECT_EQ(g_snapshots, 2);
-    EXPECT_EQ(sc::PagesSinceSavePoint(), 3);
+    EXPECT_EQ(sc::SceneState().pages_since_save_point, 3);
     sc::request_scene_snapshot = nullptr;
     sc::SetSystemFlag(11, 0);
     sc::RenewThumbnailRequest();

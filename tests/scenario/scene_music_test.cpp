@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
-
 #include <string>
+#include <thread>
 
 #include "engine/script/game_variables.h"
 #include "graphics/shell_services.h"
@@ -17,10 +16,11 @@
 #include "scenario/message/message_page.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
-#include "scenario/windows/message_window.h"
 #include "scenario/scene_services.h"
+#include "scenario/windows/message_window.h"
 #include "sound/music_window.h"
 #include "tests/scenario/state_input.h"
+#include "tests/sound/music_status.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace scene_music_test {
@@ -68,7 +68,7 @@ protected:
         g_step = nullptr;
         g_page = 0;
     }
-    static int32_t MusicVolume() { return GetMusicStatus().current_volume; }
+    static int32_t MusicVolume() { return MusicStatus().current_volume; }
     sc::scene_hooks_t saved_;
 };
 
@@ -99,16 +99,17 @@ TEST_F(SceneMusicTest, ALoadsReplayStartsItsMusicAtTheVolumeAFadeLeft) {
 // The game's teardown (a load, a restart, the end) stops the music.
 TEST_F(SceneMusicTest, TheTeardownStopsTheMusic) {
     ASSERT_TRUE(CreateMusicWindow(&timers_));
-    const std::string path = Put("bgm/teardown.wav", sound_testing::MakeWav(2, 44100, 16,
-                                                                            sound_testing::Samples16(std::vector<int16_t>(441000, 100))));
+    const std::string path = Put(
+        "bgm/teardown.wav",
+        sound_testing::MakeWav(2, 44100, 16, sound_testing::Samples16(std::vector<int16_t>(441000, 100))));
     PlayMusic(1, path.c_str());
     // The stream's thread starts it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!GetMusicStatus().playing && std::chrono::steady_clock::now() < deadline)
+    while (!MusicStatus().playing && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(GetMusicStatus().playing);
+    ASSERT_TRUE(MusicStatus().playing);
     TeardownGame();
-    EXPECT_FALSE(GetMusicStatus().playing);
+    EXPECT_FALSE(MusicStatus().playing);
 }
 
 // In auto mode a page whose first voice still plays waits the auto interval after

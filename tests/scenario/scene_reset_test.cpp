@@ -64,7 +64,7 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
     EXPECT_FALSE(saveSnapshotPending);
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(sc::LiveModels().empty());
-    EXPECT_EQ(sc::ReleasedModelCount(), 0u);
+    EXPECT_TRUE(sc::Live2DTextures().empty()) << "the figure is gone with its textures";
     for (int flag : {0, 1, 2}) EXPECT_EQ(sc::GetSystemFlag(flag), 1) << flag;
     EXPECT_EQ(sc::GetSystemFlag(12), 0);
     EXPECT_EQ(sc::SceneBackgroundColour(), 0xFF000000u);

@@ -169,8 +169,9 @@ TEST_F(FamiliesTest, TextSizesFollowTheMessageFontAndTheCurrentWindow) {
 TEST_F(FamiliesTest, AMessageBoxAtAFractionOfTheVisualArea) {
     sc::scene_screen = {0, 60, 480, 660, 480, 720, 1.0};
     SetNamedVar("Result", 7);
+    const size_t windows = sc::ScriptWindow::All().size();
     ASSERT_EQ(Run("_Message('A #0/B', true, 0.5)"), "");
-    ASSERT_EQ(sc::OpenMessageBoxCount(), 1u);
+    ASSERT_EQ(sc::ScriptWindow::All().size(), windows + 1) << "the box";
     const sc::ScriptWindow* box = sc::ScriptWindow::All().back();
     EXPECT_EQ(box->y, 360);
     ASSERT_EQ(box->entries.size(), 2u);
@@ -181,7 +182,7 @@ TEST_F(FamiliesTest, AMessageBoxAtAFractionOfTheVisualArea) {
     sc::FastForward().active = true;
     ASSERT_EQ(Run("_Message('C', false, 0)"), "");
     sc::FastForward().active = false;
-    EXPECT_EQ(sc::OpenMessageBoxCount(), 0u);
+    EXPECT_EQ(sc::ScriptWindow::All().size(), windows);
 }
 
 TEST_F(FamiliesTest, TheChoiceLookGoesWithTheNextMenuOnly) {

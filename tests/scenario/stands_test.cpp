@@ -12,6 +12,8 @@
 #include "battle/system/script_api.h"
 #include "graphics/image_cache.h"
 #include "platform/d3d/counters.h"
+#include "platform/d3d/device.h"
+#include "platform/d3d/gl_core.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
@@ -111,11 +113,11 @@ TEST_F(StandTest, AStandWithoutItsOwnPictureTakesTheSideVariant) {
 
 TEST_F(StandTest, SetFaceShowsAPictureAndAStarRemovesIt) {
     sc::SetFace("hero");
-    EXPECT_TRUE(sc::FaceShown(sc::CurrentWindowIndex()));
+    EXPECT_TRUE(sc::Window(sc::CurrentWindowIndex()).face_shown);
     sc::SetFace("*");
-    EXPECT_FALSE(sc::FaceShown(sc::CurrentWindowIndex()));
+    EXPECT_FALSE(sc::Window(sc::CurrentWindowIndex()).face_shown);
     sc::SetFace("missing");
-    EXPECT_FALSE(sc::FaceShown(sc::CurrentWindowIndex()));
+    EXPECT_FALSE(sc::Window(sc::CurrentWindowIndex()).face_shown);
 }
 
 TEST_F(StandTest, EyesFollowTheCursorAndReturnEightSecondsAfterTheLastMove) {
@@ -260,13 +262,13 @@ TEST_F(StandTest, AScriptWaitAsksAFigureAndANewSpeakerTakesTheFaceAway) {
 
     const int window = sc::CurrentWindowIndex();
     sc::SetFace("hero");
-    ASSERT_TRUE(sc::FaceShown(window));
+    ASSERT_TRUE(sc::Window(window).face_shown);
     ASSERT_EQ(luaL_dostring(L, "_name('Aya')"), 0);
-    EXPECT_FALSE(sc::FaceShown(window)) << "a new speaker";
+    EXPECT_FALSE(sc::Window(window).face_shown) << "a new speaker";
     sc::SetFace("hero");
-    ASSERT_TRUE(sc::FaceShown(window));
+    ASSERT_TRUE(sc::Window(window).face_shown);
     EXPECT_FALSE(sc::PlayMovie("opening"));
-    EXPECT_FALSE(sc::FaceShown(window)) << "a movie";
+    EXPECT_FALSE(sc::Window(window).face_shown) << "a movie";
     lua_close(L);
     quenlow::battle::clear_script_functions();
 }
@@ -496,6 +498,40 @@ TEST_F(StandTest, TheTargetsEndLeavesTheSamplersWithoutASprite) {
     EXPECT_FALSE(view.rebuild);
     sc::ReleaseAllModels();
     sc::FlushReleasedModels(true);
+}
+
+// A device that cannot make the full offscreen side: the figure's target falls back
+// to the client's size, and that size is kept, so that the next drawing draws into
+// the same target instead of trying the full side and making it again.
+TEST_F(StandTest, ATargetThatFellBackToTheClientSizeIsKeptForTheNextDrawing) {
+    d3d::Device* device = D3DDevice();
+    ASSERT_NE(device, nullptr);
+    struct limit_t {
+        int& limit;
+        const int kept = limit;
+        ~limit_t() { limit = kept; }
+    } limit{device->core()->max_texture_size};
+    limit.limit = 1500;  // the client fits, the full 2048 does not
+    sc::ResetOffscreenSize();
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFFFF0000u, -1, 64.0f, 48.0f), S_OK);
+    sc::LAppModel* model = Load();
+    ASSERT_NE(model, nullptr);
+    model->UpdateModel(0.0);
+    model->position_x = 32.0f, model->position_y = 24.0f;
+    sc::live2d_view_record_t& view = sc::Live2DViewRecord();
+    view.mode = 2;
+    model->DrawModel();
+    D3DTexture* first = view.target.texture.get();
+    ASSERT_NE(first, nullptr) << "the fallback made a target";
+    const auto client =
+        static_cast<uint32_t>(std::max(sc::live2d_view.client_width, sc::live2d_view.client_height));
+    ASSERT_LT(client, 1500u);
+    EXPECT_EQ(view.target.size, client);
+    EXPECT_EQ(sc::GetOffscreenSize(), client) << "the fallback replaces the kept size";
+    first->AddRef();  // held, so that a target made anew cannot take its address
+    model->DrawModel();
+    EXPECT_EQ(view.target.texture.get(), first) << "the next drawing reuses the target";
+    first->Release();
 }
 
 }  // namespace stands_test

@@ -20,6 +20,7 @@
 #include "engine/script/game_variables.h"
 #include "olib/module_info.h"
 #include "olib/registry_settings.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/save_resume.h"
@@ -73,7 +74,7 @@ protected:
         sc::LotTable().clear();
         sc::SystemScriptServices() = {};
         sc::GetBacklog().Reset();
-        systemFlags.reset();
+        quenlow::scenario::ResetSystemFlags();
         MessageTest::TearDown();
     }
 };
@@ -340,13 +341,15 @@ TEST(VariableViewerTest, OpensOnItsWordAndClosesWithItsWindow) {
     shell.typed += "H";
     sc::UpdateVariableViewer();
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(sc::VariableViewerOpen());
     EXPECT_EQ(shell.typed, "") << "the word is used up";
     shell.typed = "varwatch";
     sc::UpdateVariableViewer();
     EXPECT_EQ(shown, 1) << "one viewer at a time";
     closed();
-    EXPECT_FALSE(sc::VariableViewerOpen());
+    shell.typed = "varwatch";
+    sc::UpdateVariableViewer();
+    EXPECT_EQ(shown, 2) << "its window closed, the word opens it again";
+    closed();
     sc::VariableViewerLink() = {};
 }
 
@@ -386,6 +389,7 @@ TEST_F(MessageBoxTest, ClosingGivesTheInputBack) {
     ASSERT_TRUE(owner.Open(20, 0x7FFFFFFF, nullptr, nullptr, 0));
     owner.AddEntry({});
     owner.Activate();
+    const size_t windows = sc::ScriptWindow::All().size();
     sc::ScriptWindow* box = sc::ShowMessageBox("A/B", true, 40);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->flags & sc::ScriptWindow::kModal, sc::ScriptWindow::kModal);
@@ -394,9 +398,9 @@ TEST_F(MessageBoxTest, ClosingGivesTheInputBack) {
     sc::GetBacklog().lock_time = 0.3;
     EXPECT_EQ(sc::MessageBoxCallback(box, 1, 0, &owner), 0) << "not while the backlog's lock runs";
     sc::GetBacklog().lock_time = 0.0;
-    EXPECT_EQ(sc::OpenMessageBoxCount(), 1u);
+    EXPECT_EQ(sc::ScriptWindow::All().size(), windows + 1) << "the box";
     EXPECT_EQ(sc::MessageBoxCallback(box, 10, 1, &owner), 1);
-    EXPECT_EQ(sc::OpenMessageBoxCount(), 0u);
+    EXPECT_EQ(sc::ScriptWindow::All().size(), windows);
     EXPECT_EQ(sc::ScriptWindow::Active(), &owner);
     // Return closes a box as well, through the window's own keys, a box that opens
     // with a heading (which cannot be chosen) too.
@@ -405,7 +409,7 @@ TEST_F(MessageBoxTest, ClosingGivesTheInputBack) {
         sc::ScriptWindow::UpdateAll(0.02);  // the opening's key hold
         input.Key(0x1C, true);
         sc::ScriptWindow::UpdateAll(0.02);
-        EXPECT_EQ(sc::OpenMessageBoxCount(), 0u) << modal;
+        EXPECT_EQ(sc::ScriptWindow::All().size(), windows) << modal;
         input.Key(0x1C, false);
         sc::ScriptWindow::UpdateAll(0.02);
     }

@@ -27,6 +27,7 @@
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/volume_settings.h"
+#include "tests/sound/sound_access.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace voices_test {
@@ -333,11 +334,10 @@ TEST_F(VoicesTest, TakenChoicesAreWrittenOnceEach) {
     EXPECT_FALSE(sc::MarkChoiceTaken("EP01", 1, 2));
     EXPECT_EQ(ReadSave(901), "x") << "a choice taken before writes nothing";
     EXPECT_FALSE(sc::MarkChoiceTaken("ep01", -1, 0));
-    EXPECT_EQ(sc::TakenChoices("ep01", 1), std::vector<int32_t>{2});
     sc::ClearChoiceMarks();
     sandbox_.WriteFile(path, once);
     EXPECT_TRUE(sc::MarkChoiceTaken("ep01", 3, 0));
-    EXPECT_EQ(sc::TakenChoices("ep01", 1), std::vector<int32_t>{2}) << "the file was read first";
+    EXPECT_FALSE(sc::MarkChoiceTaken("ep01", 1, 2)) << "the file was read first";
 }
 
 // The activation's pause stops the scene's looping sounds and starts them looping again.
@@ -345,7 +345,7 @@ TEST_F(VoicesTest, ThePauseStopsTheScenesLoopingSoundsAndResumesThem) {
     Put("sound/rain.wav", sound_testing::MakeWav(
                               2, 44100, 16, sound_testing::Samples16(sound_testing::PatternFrames(4096, 1))));
     sc::PlaySceneSound("rain", "rain", 100, 1);
-    ASSERT_EQ(sc::SceneSoundNames(), std::vector<std::string>{"rain"});
+    ASSERT_NE(DirectSound::FindSound("rain"), nullptr);
     const auto status = [] {
         const auto sound = DirectSound::FindSound("rain");
         return sound ? sound->GetStatus() : 0u;
@@ -369,10 +369,8 @@ TEST_F(VoicesTest, AScriptsSoundIsStoppedByTheNameItWasGiven) {
     OpenScriptApi(L);
     ASSERT_EQ(luaL_dostring(L, "_playsound('rain', 'storm', 100, 1) _stopsound('rain')"), 0)
         << lua_tostring(L, -1);
-    EXPECT_EQ(sc::SceneSoundNames(), std::vector<std::string>{"storm"});
-    EXPECT_NE(DirectSound::FindSound("storm"), nullptr);
+    EXPECT_NE(DirectSound::FindSound("storm"), nullptr) << "its file's name stops nothing";
     ASSERT_EQ(luaL_dostring(L, "_stopsound('storm')"), 0) << lua_tostring(L, -1);
-    EXPECT_TRUE(sc::SceneSoundNames().empty());
     EXPECT_EQ(DirectSound::FindSound("storm"), nullptr);
     lua_close(L);
     quenlow::battle::clear_script_functions();
@@ -398,8 +396,8 @@ TEST_F(VoicesTest, ScriptsFadeThePlayingVoices) {
     ASSERT_EQ(sc::PlayingVoices().size(), 1u);
     const DSSound& voice = *sc::PlayingVoices().front();
     EXPECT_EQ(voice.percent, 50);
-    EXPECT_EQ(voice.fade_target(), 50 * level / 100 - 10000);
-    EXPECT_GT(voice.fade_steps_left(), 0);
+    EXPECT_EQ(ds_sound_test_access_t::fade_target(voice), 50 * level / 100 - 10000);
+    EXPECT_GT(ds_sound_test_access_t::fade_steps_left(voice), 0);
     lua_close(L);
     quenlow::battle::clear_script_functions();
 }

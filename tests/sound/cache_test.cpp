@@ -9,6 +9,7 @@
 #include "sound/ds_sound.h"
 #include "sound/sound_cache.h"
 #include "sound/volume_settings.h"
+#include "tests/sound/sound_access.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace cache_test {
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         SoundTest::SetUp();
         g_clock = 1.0;
-        snd::set_sound_cache_clock(&TestClock);
+        quenlow::sound::sound_cache_clock = &TestClock;
     }
     // A short sound of constant samples.
     void PutSound(const std::string& relative, int16_t value = 1000, size_t frames = 16) {
@@ -84,7 +85,7 @@ TEST_F(SoundCacheTest, AVolumeAboveOneStartsTwoCopiesAtHalfEach) {
         EXPECT_EQ(sound->kind, snd::kKindSound);
         EXPECT_EQ(sound->percent, 75);
         EXPECT_EQ(sound->GetStatus(), ps::kStatusPlaying);
-        EXPECT_EQ(sound->ref_count(), 1);
+        EXPECT_EQ(ds_sound_test_access_t::ref_count(*sound), 1);
     }
     // Without a list a copy plays once and releases itself.
     ASSERT_TRUE(snd::play("loud", 1.0f, 0.0f));
@@ -130,10 +131,10 @@ TEST_F(SoundCacheTest, AFileThatIsThereButFailsIsNamedInTheLog) {
     EXPECT_NE(Log().find("broken.ogg\" holds no sound that can be played"), std::string::npos) << Log();
 
     PutSound("sound/se.wav");
-    DirectSound::RefuseBufferFlags(ps::kBufferCtrlVolume);
+    direct_sound_test_access_t::RefuseBufferFlags(ps::kBufferCtrlVolume);
     ClearLog();
     EXPECT_FALSE(snd::play("se", 1.0f, 0.0f));
-    DirectSound::RefuseBufferFlags(0);
+    direct_sound_test_access_t::RefuseBufferFlags(0);
     EXPECT_NE(Log().find("sound: \"SE\" cannot become a sound buffer"), std::string::npos) << Log();
     EXPECT_TRUE(snd::play("se", 1.0f, 0.0f));
 }
@@ -274,7 +275,7 @@ TEST_F(SoundCacheTest, APannedSoundAttenuatesTheOtherChannel) {
     PutSound("sound/left.wav", 10000);
     snd::sound_list_t list;
     ASSERT_TRUE(snd::play("left", 1.0f, -1.0f, &list));
-    EXPECT_NE(list[0]->flags() & ps::kBufferCtrlPan, 0u);
+    EXPECT_NE(ds_sound_test_access_t::flags(*list[0]) & ps::kBufferCtrlPan, 0u);
     const auto out = Pull(1);
     EXPECT_EQ(out[0], 10000);
     EXPECT_EQ(out[1], 0);

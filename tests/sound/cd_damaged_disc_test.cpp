@@ -9,6 +9,7 @@
 #include "sound/cd_music_window.h"
 #include "sound/music_window.h"
 #include "tests/sound/cd_disc_fixture.h"
+#include "tests/sound/music_status.h"
 #include "tests/support/log_capture.h"
 
 namespace cd_damaged_disc_test {
@@ -36,8 +37,8 @@ TEST_F(CdDamagedDiscTest, ABinCutShortPlaysItsIntactTracksAndTheLogSaysWhereItEn
     sandbox.WriteFile("disc.cue", CueSheet("disc.bin"));
     Install(sandbox.root() + "disc.cue");
     Create();
-    ASSERT_EQ(GetCdMusicStatus().drive, "a:\\");
-    EXPECT_EQ(GetCdMusicStatus().track_count, 3u);
+    ASSERT_EQ(MusicStatus().drive, "a:\\");
+    EXPECT_EQ(MusicStatus().track_count, 3u);
 
     // Track 1 is there from its first frame to its last.
     ASSERT_EQ(Play(kMusicPlayOnce, 1), 1);
@@ -105,10 +106,10 @@ TEST_F(CdDamagedDiscTest, AnImageThatCannotBeReadIsNamedOnceInTheLog) {
         log.clear();
         Install(cue);
         Create();
-        EXPECT_EQ(GetCdMusicStatus().drive, "");
+        EXPECT_EQ(MusicStatus().drive, "");
         SearchAgainAndAgain();
         for (int16_t s : Pull(4410)) ASSERT_EQ(s, 0);
-        EXPECT_FALSE(GetMusicStatus().playing);
+        EXPECT_FALSE(MusicStatus().playing);
         EXPECT_EQ(log.count("CD audio: " + cue + ": " + c.problem), 1u) << log.text();
         EXPECT_EQ(log.count("CD audio:"), 1u) << log.text();
         DestroyMusicWindow();
@@ -132,9 +133,9 @@ TEST_F(CdDamagedDiscTest, AnEmptyDriveSaysNothingAndAMissingOneIsNamed) {
         log.clear();
         Install(c.device);
         Create();
-        EXPECT_EQ(GetCdMusicStatus().drive, "");
+        EXPECT_EQ(MusicStatus().drive, "");
         SearchAgainAndAgain();
-        EXPECT_FALSE(GetMusicStatus().playing);
+        EXPECT_FALSE(MusicStatus().playing);
         if (*c.problem == '\0') {
             EXPECT_EQ(log.count("CD audio:"), 0u) << log.text();
         } else {

@@ -9,6 +9,7 @@
 #include "sound/cd_music_window.h"
 #include "sound/direct_sound.h"
 #include "sound/music_window.h"
+#include "tests/sound/music_status.h"
 
 namespace cd_disc_fixture {
 
@@ -121,7 +122,7 @@ void CdDiscFixture::ExpectTrack(uint32_t track, uint64_t first, size_t frames, d
 bool CdDiscFixture::WaitForPosition(uint32_t sectors) {
     for (int i = 0; i < 20000; ++i) {
         ps::cd_position_t p;
-        if (backend->position(GetCdMusicStatus().device, &p) &&
+        if (backend->position(MusicStatus().device, &p) &&
             (p.minutes * 60 + p.seconds) * 75 + p.frames >= sectors)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -19,6 +19,7 @@
 #include "sound/music_window.h"
 #include "sound/timer_window.h"
 #include "tests/sound/cd_disc_fixture.h"
+#include "tests/sound/music_status.h"
 #include "tests/support/log_capture.h"
 
 namespace cd_disc_test {
@@ -41,7 +42,7 @@ protected:
 TEST_F(CdDiscTest, TheImageIsTheFirstDriveAndItsTracksPlayThroughTheMixer) {
     Install(WriteDisc(sandbox));
     Create();
-    const cd_music_status_t cd = GetCdMusicStatus();
+    const music_status_t cd = MusicStatus();
     EXPECT_EQ(cd.drive, "a:\\");
     EXPECT_EQ(cd.track_count, 3u);
     EXPECT_TRUE(cd.has_mixer);
@@ -67,8 +68,8 @@ TEST_F(CdDiscTest, TheImageIsTheFirstDriveAndItsTracksPlayThroughTheMixer) {
     Tick();
     EXPECT_EQ(backend->pending_notifications(), 0u);
     for (int16_t s : Pull(kRate / 4)) ASSERT_EQ(s, 0);
-    EXPECT_TRUE(GetMusicStatus().playing);
-    EXPECT_EQ(GetCdMusicStatus().drive, "a:\\");
+    EXPECT_TRUE(MusicStatus().playing);
+    EXPECT_EQ(MusicStatus().drive, "a:\\");
 }
 
 // The game's own option reading: the image named in the environment is drive a:.
@@ -86,8 +87,8 @@ TEST_F(CdDiscTest, TheDriveNamedInQuenlowCdDeviceComesFirst) {
 
     Install(std::move(options));
     Create();
-    EXPECT_EQ(GetCdMusicStatus().drive, "a:\\");
-    EXPECT_EQ(GetCdMusicStatus().track_count, 3u);
+    EXPECT_EQ(MusicStatus().drive, "a:\\");
+    EXPECT_EQ(MusicStatus().track_count, 3u);
     ASSERT_EQ(Play(kMusicLoop, 1), 1);
     ASSERT_TRUE(WaitForTrackStart(1));
     ExpectTrack(1, 1, 300, 1.0);
@@ -124,7 +125,7 @@ TEST_F(CdDiscTest, TheCdLineIsTheStreamsGainAndIsGivenBack) {
     Install(WriteDisc(sandbox));
     ASSERT_TRUE(backend->write_channels({40000, 40000}));
     Create();
-    EXPECT_EQ(GetCdMusicStatus().remembered_mixer_volume, 40000u * 10000 / 65535);
+    EXPECT_EQ(MusicStatus().remembered_mixer_volume, 40000u * 10000 / 65535);
     ASSERT_EQ(Play(kMusicLoop, 3), 1);
     ASSERT_TRUE(WaitForTrackStart(3));
     ExpectTrack(3, 1, 200, 1.0);
@@ -148,13 +149,13 @@ TEST_F(CdDiscTest, ADiscThatCannotBeReadOnEndsTheTrackAndIsForgotten) {
     ASSERT_TRUE(WaitForTrackStart(3));
     // The disc goes: what is past the two seconds read ahead cannot be read.
     std::filesystem::resize_file(sandbox.root() + "disc.bin", 0);
-    for (int i = 0; i < 20000 && GetMusicStatus().playing; ++i) {
+    for (int i = 0; i < 20000 && MusicStatus().playing; ++i) {
         Pull(2205);
         Tick();
     }
-    EXPECT_FALSE(GetMusicStatus().playing);
-    EXPECT_EQ(GetCdMusicStatus().drive, "");
-    EXPECT_EQ(GetCdMusicStatus().device, 0u);
+    EXPECT_FALSE(MusicStatus().playing);
+    EXPECT_EQ(MusicStatus().drive, "");
+    EXPECT_EQ(MusicStatus().device, 0u);
     // The log says which disc and where (the window's timer takes the line).
     Tick();
     EXPECT_EQ(log.count("CD audio: " + sandbox.root() + "disc.cue: cannot be read on at "), 1u) << log.text();
@@ -164,7 +165,7 @@ TEST_F(CdDiscTest, WithoutDriveOrImageEveryMessageIsAnsweredAndNothingPlays) {
     for (const char* first : {"", "/nonexistent/disc.cue"}) {
         Install(first);
         Create();
-        EXPECT_EQ(GetCdMusicStatus().drive, "") << first;
+        EXPECT_EQ(MusicStatus().drive, "") << first;
         EXPECT_EQ(Play(kMusicLoop, 1), 0);
         EXPECT_EQ(SendMusicMessage(kMusicStopMessage, 0, 0), 1);
         EXPECT_EQ(PauseMusic(1), 0);
@@ -173,7 +174,7 @@ TEST_F(CdDiscTest, WithoutDriveOrImageEveryMessageIsAnsweredAndNothingPlays) {
         EXPECT_EQ(SendMusicMessage(kMusicPlayTimeMessage, 0, 0), 0);
         for (int i = 0; i < 3; ++i) Tick();
         for (int16_t s : Pull(4410)) ASSERT_EQ(s, 0);
-        EXPECT_FALSE(GetMusicStatus().playing);
+        EXPECT_FALSE(MusicStatus().playing);
         DestroyMusicWindow();
         ps::set_cd_audio(nullptr);
     }

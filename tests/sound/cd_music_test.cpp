@@ -9,6 +9,7 @@
 #include "sound/cd_music_window.h"
 #include "sound/music_window.h"
 #include "sound/timer_window.h"
+#include "tests/sound/music_status.h"
 
 namespace cd_music_test {
 
@@ -85,8 +86,8 @@ protected:
 
 TEST_F(CdMusicTest, TracksPlayToTheNextAndRepeatInLoopingModes) {
     Create();
-    EXPECT_EQ(GetCdMusicStatus().drive, "e:\\");
-    EXPECT_EQ(GetCdMusicStatus().track_count, 12u);
+    EXPECT_EQ(MusicStatus().drive, "e:\\");
+    EXPECT_EQ(MusicStatus().track_count, 12u);
     for (int32_t mode : {0, 1, 2}) {
         SendMusicMessage(kMusicStopMessage, 0, 0);
         cd.log.clear();
@@ -115,7 +116,7 @@ TEST_F(CdMusicTest, MusicNumbersAreTracksAndFilesAreNotRequested) {
 TEST_F(CdMusicTest, DiscsCountAtMostFiftyTracks) {
     cd.tracks = 60;
     Create();
-    EXPECT_EQ(GetCdMusicStatus().track_count, 50u);
+    EXPECT_EQ(MusicStatus().track_count, 50u);
     EXPECT_EQ(Play(1, 51), 0);
     EXPECT_EQ(Play(1, 0), 0);
     EXPECT_EQ(Play(1, 50), 1);
@@ -126,20 +127,20 @@ TEST_F(CdMusicTest, ResumeRestartsTheRememberedTrack) {
     Create();
     EXPECT_EQ(Play(1, 3), 1);
     PauseMusic(1);
-    EXPECT_TRUE(GetMusicStatus().paused);
-    EXPECT_FALSE(GetMusicStatus().playing);
+    EXPECT_TRUE(MusicStatus().paused);
+    EXPECT_FALSE(MusicStatus().playing);
     EXPECT_EQ(SendMusicMessage(kMusicPlayTimeMessage, 0, 0), 0);
     cd.log.clear();
     PauseMusic(0);
     EXPECT_EQ(cd.log, (std::vector<std::string>{"open e:\\", "play 3-4"}));
-    EXPECT_TRUE(GetMusicStatus().playing);
-    EXPECT_FALSE(GetMusicStatus().paused);
+    EXPECT_TRUE(MusicStatus().playing);
+    EXPECT_FALSE(MusicStatus().paused);
 }
 
 TEST_F(CdMusicTest, MixerFollowsTheVolumeAndIsRestoredAtTheEnd) {
     music_volume_cap.store(10000);
     Create();
-    EXPECT_EQ(GetCdMusicStatus().remembered_mixer_volume, 4999u);  // 32767 of 65535
+    EXPECT_EQ(MusicStatus().remembered_mixer_volume, 4999u);  // 32767 of 65535
     SendMusicMessage(kMusicVolumeMessage, 5000, 0);
     EXPECT_EQ(cd.channels, (std::vector<uint32_t>{32767, 32767}));
     music_volume_cap.store(0);
@@ -150,7 +151,7 @@ TEST_F(CdMusicTest, MixerFollowsTheVolumeAndIsRestoredAtTheEnd) {
     SendMusicMessage(kMusicVolumeMessage, 10000, 0);
     FadeMusicTo(150, 0);
     for (int i = 0; i < 3; ++i) timers.advance(50);
-    EXPECT_EQ(GetMusicStatus().current_volume, 0);
+    EXPECT_EQ(MusicStatus().current_volume, 0);
     EXPECT_EQ(cd.channels, (std::vector<uint32_t>{0, 0}));
     DestroyMusicWindow();
     EXPECT_EQ(cd.channels, (std::vector<uint32_t>{32760, 32760}));  // 4999 / 10000 of the range
@@ -160,25 +161,25 @@ TEST_F(CdMusicTest, AFailedPlayForgetsTheDriveAndTheNextPlaySearches) {
     Create();
     cd.fail_play = true;
     EXPECT_EQ(Play(1, 2), 0);
-    EXPECT_EQ(GetCdMusicStatus().drive, "");
+    EXPECT_EQ(MusicStatus().drive, "");
     cd.fail_play = false;
     EXPECT_EQ(Play(1, 2), 1);
-    EXPECT_EQ(GetCdMusicStatus().drive, "e:\\");
+    EXPECT_EQ(MusicStatus().drive, "e:\\");
 }
 
 TEST(CdMusicSystem, FindsNoDriveAndIgnoresPlays) {
     quenlow::sound::timer_table_t timers;
     ASSERT_TRUE(CreateCdMusicWindow(&timers));
-    EXPECT_EQ(GetCdMusicStatus().drive, "");
-    EXPECT_FALSE(GetCdMusicStatus().has_mixer);
+    EXPECT_EQ(MusicStatus().drive, "");
+    EXPECT_FALSE(MusicStatus().has_mixer);
     EXPECT_EQ(SendMusicMessage(kMusicPlayMessage, 1, 1), 0);
     EXPECT_EQ(SendMusicMessage(kMusicStopMessage, 0, 0), 1);
     EXPECT_EQ(PauseMusic(1), 0);
     EXPECT_EQ(SendMusicMessage(kMusicPlayTimeMessage, 0, 0), 0);
     StopMusic();
-    EXPECT_FALSE(GetMusicStatus().playing);
+    EXPECT_FALSE(MusicStatus().playing);
     DestroyMusicWindow();
-    EXPECT_FALSE(GetCdMusicStatus().exists);
+    EXPECT_FALSE(MusicStatus().exists);
 }
 
 }  // namespace cd_music_test

@@ -12,6 +12,7 @@
 
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
+#include "tests/sound/sound_access.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace device_test {
@@ -70,14 +71,14 @@ TEST_F(DirectSoundTest, SoundsAreNumberedInCreationOrderAndNumbersAreNeverReused
     auto a = Constant(1);
     auto b = Constant(1);
     auto c = Constant(1);
-    EXPECT_EQ(a->number(), 0);
-    EXPECT_EQ(c->number(), 2);
+    EXPECT_EQ(ds_sound_test_access_t::number(*a), 0);
+    EXPECT_EQ(ds_sound_test_access_t::number(*c), 2);
     b->Release();
     EXPECT_TRUE(b->destroyed());
     auto d = Constant(1);
     auto e = Constant(1);
-    EXPECT_EQ(d->number(), 3);
-    EXPECT_EQ(e->number(), 4);
+    EXPECT_EQ(ds_sound_test_access_t::number(*d), 3);
+    EXPECT_EQ(ds_sound_test_access_t::number(*e), 4);
     EXPECT_EQ(DirectSound::Sounds(), (std::vector<std::shared_ptr<DSSound>>{a, c, d, e}));
 }
 
@@ -94,7 +95,7 @@ TEST_F(DirectSoundTest, WithoutTheDeviceEveryCreationFails) {
 }
 
 TEST_F(DirectSoundTest, ABufferRefusedWithGlobalFocusIsMadeWithoutIt) {
-    DirectSound::RefuseBufferFlags(ps::kBufferGlobalFocus);
+    direct_sound_test_access_t::RefuseBufferFlags(ps::kBufferGlobalFocus);
     auto sound = Constant(1000);
     ASSERT_TRUE(sound);
     sound->Play(ps::kPlayLooping);
@@ -109,7 +110,7 @@ TEST_F(DirectSoundTest, AppliedVolumeIsTheMostAttenuatedOfVolumeLimitAndMaster) 
     sound->SetVolume(-2000);
     EXPECT_EQ(Level(), 1000);
     DirectSound::SetMasterVolume(-4000);  // limit and master now -4000
-    EXPECT_EQ(sound->limit(), -4000);
+    EXPECT_EQ(ds_sound_test_access_t::limit(*sound), -4000);
     EXPECT_EQ(Level(), 100);
     sound->SetVolume(-6000);
     EXPECT_EQ(Level(), 10);
@@ -175,7 +176,7 @@ TEST_F(DirectSoundTest, APlayOnceSoundFreesItselfAfterItStopped) {
     ASSERT_EQ(DirectSound::Sounds().size(), 1u);
     const std::shared_ptr<DSSound> sound = DirectSound::Sounds()[0];
     EXPECT_EQ(sound->volume(), -2000);
-    EXPECT_TRUE(timers_.has_timer(DSSound::kTimerBase + sound->number()));
+    EXPECT_TRUE(timers_.has_timer(DSSound::kTimerBase + ds_sound_test_access_t::number(*sound)));
 
     EXPECT_EQ(Pull(1)[0], 50);
     timers_.advance(1000);  // still playing: kept
@@ -184,19 +185,19 @@ TEST_F(DirectSoundTest, APlayOnceSoundFreesItselfAfterItStopped) {
     timers_.advance(1000);
     EXPECT_TRUE(DirectSound::Sounds().empty());
     EXPECT_TRUE(sound->destroyed());
-    EXPECT_FALSE(timers_.has_timer(DSSound::kTimerBase + sound->number()));
+    EXPECT_FALSE(timers_.has_timer(DSSound::kTimerBase + ds_sound_test_access_t::number(*sound)));
     EXPECT_EQ(sound->Play(0), ps::kErrInvalidCall);
 }
 
 TEST_F(DirectSoundTest, PlayAndReleaseGivesUpOneReference) {
     auto sound = Constant(100, 10);
-    sound->AddRef();  // someone else still holds it
+    ds_sound_test_access_t::AddRef(*sound);  // someone else still holds it
     ASSERT_EQ(sound->PlayAndRelease(), ps::kOk);
     Pull(20);
     timers_.advance(1000);
-    EXPECT_EQ(sound->ref_count(), 1);
+    EXPECT_EQ(ds_sound_test_access_t::ref_count(*sound), 1);
     EXPECT_FALSE(sound->destroyed());
-    EXPECT_FALSE(timers_.has_timer(DSSound::kTimerBase + sound->number()));
+    EXPECT_FALSE(timers_.has_timer(DSSound::kTimerBase + ds_sound_test_access_t::number(*sound)));
     sound->Release();
     EXPECT_TRUE(sound->destroyed());
     EXPECT_TRUE(DirectSound::Sounds().empty());
@@ -205,9 +206,9 @@ TEST_F(DirectSoundTest, PlayAndReleaseGivesUpOneReference) {
 TEST_F(DirectSoundTest, AFadeTakesAHundredTicksAndEndsOnTheTarget) {
     auto sound = Constant(10000);
     sound->FadeVolume(-1050, 2000);
-    const uint32_t id = DSSound::kTimerBase + sound->number();
-    EXPECT_EQ(timers_.period(id), 20u);
-    EXPECT_EQ(sound->fade_step(), -10);
+    const uint32_t id = DSSound::kTimerBase + ds_sound_test_access_t::number(*sound);
+    EXPECT_EQ(timer_table_test_access_t::period(timers_, id), 20u);
+    EXPECT_EQ(ds_sound_test_access_t::fade_step(*sound), -10);
     for (int i = 0; i < 99; ++i) timers_.advance(20);
     EXPECT_EQ(sound->volume(), -990);
     EXPECT_TRUE(timers_.has_timer(id));
@@ -249,7 +250,7 @@ TEST_F(DirectSoundTest, ShutdownDestroysTheSoundsTheirHoldersStillHave) {
     sound->FadeVolume(-100, 1000);
     DirectSound::Shutdown();
     EXPECT_TRUE(sound->destroyed());
-    EXPECT_FALSE(timers_.has_timer(DSSound::kTimerBase + sound->number()));
+    EXPECT_FALSE(timers_.has_timer(DSSound::kTimerBase + ds_sound_test_access_t::number(*sound)));
     EXPECT_EQ(sound->Play(0), ps::kErrInvalidCall);
     double seconds = 1;
     EXPECT_EQ(sound->GetDuration(&seconds), ps::kErrInvalidCall);

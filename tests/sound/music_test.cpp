@@ -11,6 +11,8 @@
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/music_window.h"
+#include "tests/sound/music_status.h"
+#include "tests/sound/sound_access.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace music_test {
@@ -113,7 +115,7 @@ protected:
 
     // Bounded only so that a thread that never ends fails the test instead of hanging it.
     static void WaitForThreadEnd() {
-        for (int i = 0; i < 2000 && GetMusicStatus().thread_running; ++i)
+        for (int i = 0; i < 2000 && MusicStatus().thread_running; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
@@ -126,7 +128,7 @@ TEST_F(MusicTest, AnIntroIsFollowedByItsLoopFileWithoutAGap) {
     const std::string path = PutMusic("bgm01a.wav", intro);
     PutMusic("bgm01b.wav", loop);
     Start(kMusicIntroThenLoop, path);
-    const music_status_t status = GetMusicStatus();
+    const music_status_t status = MusicStatus();
     EXPECT_TRUE(status.playing);
     EXPECT_TRUE(status.looping);
     EXPECT_EQ(status.total_bytes, loop.size() * 2);  // the first refill already reached the loop file
@@ -143,7 +145,7 @@ TEST_F(MusicTest, ALongFileStreamsAndStartsOverFromItsData) {
     const std::vector<int16_t> long_piece = PatternFrames(262144, 3);  // 1 MB
     const std::string path = PutMusic("bgm02a.wav", long_piece);
     Start(kMusicLoop, path);
-    EXPECT_EQ(GetMusicStatus().read_offset, kMusicStreamBytes);
+    EXPECT_EQ(MusicStatus().read_offset, kMusicStreamBytes);
     const std::vector<int16_t> out = Run(70);  // 7 s: past the end once
     ExpectSequence(out, {}, long_piece);
 }
@@ -152,7 +154,7 @@ TEST_F(MusicTest, WithoutALoopFileTheIntroLoops) {
     const std::vector<int16_t> intro = PatternFrames(40000, 4);
     const std::string path = PutMusic("bgm03a.wav", intro);
     Start(kMusicIntroThenLoop, path);
-    EXPECT_EQ(GetMusicStatus().total_bytes, intro.size() * 2);
+    EXPECT_EQ(MusicStatus().total_bytes, intro.size() * 2);
     ExpectSequence(Run(30), {}, intro);
 }
 
@@ -168,7 +170,7 @@ TEST_P(ShortMusicTest, AShortFileFillsABufferOfItsOwnSize) {
     const std::vector<int16_t> piece = PatternFrames(25600, 5);  // 102 400 bytes
     const std::string path = PutMusic("bgm04a.wav", piece);
     Start(GetParam().mode, path);
-    const music_status_t status = GetMusicStatus();
+    const music_status_t status = MusicStatus();
     EXPECT_EQ(status.looping, GetParam().looping);
     double seconds = 0;
     status.stream_sound->GetDuration(&seconds);
@@ -181,7 +183,7 @@ TEST_P(ShortMusicTest, AShortFileFillsABufferOfItsOwnSize) {
             std::vector<int16_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(piece.size())), piece,
             piece);
         for (size_t i = piece.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
-        EXPECT_TRUE(GetMusicStatus().playing);  // until stopped
+        EXPECT_TRUE(MusicStatus().playing);  // until stopped
     }
 }
 
@@ -203,12 +205,12 @@ TEST_F(MusicTest, PlayingOnceEndsInSilenceWhileThePlayTimeGrows) {
 TEST_F(MusicTest, ARequestForThePieceAlreadyPlayingIsIgnoredInAnyCase) {
     const std::string path = PutMusic("bgm06a.wav", PatternFrames(30000, 7));
     Start(kMusicLoop, path);
-    const auto sound = GetMusicStatus().stream_sound;
+    const auto sound = MusicStatus().stream_sound;
     std::string shouted = path;
     for (size_t i = shouted.size() - 10; i < shouted.size(); ++i)
         shouted[i] = static_cast<char>(std::toupper(shouted[i]));
     PlayMusic(kMusicLoop, shouted.c_str());
-    EXPECT_EQ(GetMusicStatus().stream_sound, sound);
+    EXPECT_EQ(MusicStatus().stream_sound, sound);
     EXPECT_FALSE(sound->destroyed());
 }
 
@@ -216,9 +218,9 @@ TEST_F(MusicTest, InIntroModeTheRememberedNameIsTheLoopFiles) {
     const std::string path = PutMusic("bgm07a.wav", PatternFrames(30000, 8));
     PutMusic("bgm07b.wav", PatternFrames(30000, 9));
     Start(kMusicIntroThenLoop, path);
-    const auto first = GetMusicStatus().stream_sound;
+    const auto first = MusicStatus().stream_sound;
     Start(kMusicIntroThenLoop, path);  // restarts: the remembered name is bgm07b
-    EXPECT_NE(GetMusicStatus().stream_sound, first);
+    EXPECT_NE(MusicStatus().stream_sound, first);
     EXPECT_TRUE(first->destroyed());
     EXPECT_EQ(DirectSound::Sounds().size(), 1u);
 }
@@ -228,12 +230,12 @@ TEST_F(MusicTest, WhilePausedAPlayStartsSilentlyAndResumePlays) {
     const std::string path = PutMusic("bgm08a.wav", piece);
     PauseMusic(1);
     Start(kMusicLoop, path);
-    EXPECT_TRUE(GetMusicStatus().paused);
-    EXPECT_EQ(GetMusicStatus().stream_sound->GetStatus(), 0u);
+    EXPECT_TRUE(MusicStatus().paused);
+    EXPECT_EQ(MusicStatus().stream_sound->GetStatus(), 0u);
     for (int16_t s : Run(3)) ASSERT_EQ(s, 0);
     EXPECT_EQ(SendMusicMessage(kMusicPlayTimeMessage, 0, 0), 0);
     PauseMusic(0);
-    EXPECT_EQ(GetMusicStatus().stream_sound->GetStatus(), ps::kStatusPlaying | ps::kStatusLooping);
+    EXPECT_EQ(MusicStatus().stream_sound->GetStatus(), ps::kStatusPlaying | ps::kStatusLooping);
     ExpectSequence(Run(10), {}, piece);
     // Pausing again stops the buffer where it is; resuming goes on from there.
     PauseMusic(1);
@@ -247,41 +249,41 @@ TEST_F(MusicTest, WhilePausedAPlayStartsSilentlyAndResumePlays) {
 TEST_F(MusicTest, AFadeTakesTicksOf50MsAndSetsTheStreamVolume) {
     const std::string path = PutMusic("bgm09a.wav", PatternFrames(30000, 11));
     Start(kMusicLoop, path);
-    const auto sound = GetMusicStatus().stream_sound;
+    const auto sound = MusicStatus().stream_sound;
     EXPECT_EQ(sound->volume(), 0);
     FadeMusicTo(1000, 0);
-    EXPECT_FLOAT_EQ(GetMusicStatus().fade_step, -500.0f);
-    EXPECT_EQ(timers_.period(kMusicFadeTimer), 50u);
+    EXPECT_FLOAT_EQ(MusicStatus().fade_step, -500.0f);
+    EXPECT_EQ(timer_table_test_access_t::period(timers_, kMusicFadeTimer), 50u);
     for (int tick = 1; tick <= 19; ++tick) {
         timers_.advance(50);
-        ASSERT_EQ(GetMusicStatus().current_volume, 10000 - 500 * tick);
+        ASSERT_EQ(MusicStatus().current_volume, 10000 - 500 * tick);
     }
     EXPECT_EQ(sound->volume(), VolumeToAttenuation(0.05));
     timers_.advance(50);
-    EXPECT_EQ(GetMusicStatus().current_volume, 0);
+    EXPECT_EQ(MusicStatus().current_volume, 0);
     EXPECT_EQ(sound->volume(), -10000);
     EXPECT_FALSE(timers_.has_timer(kMusicFadeTimer));
-    EXPECT_EQ(GetMusicStatus().fade_step, 0.0f);
+    EXPECT_EQ(MusicStatus().fade_step, 0.0f);
 }
 
 TEST_F(MusicTest, ARisingFadeEndsOnItsTarget) {
     SendMusicMessage(kMusicVolumeMessage, 1000, 0);
     FadeMusicTo(120, 10000);  // two ticks of 4500
     timers_.advance(50);
-    EXPECT_EQ(GetMusicStatus().current_volume, 5500);
+    EXPECT_EQ(MusicStatus().current_volume, 5500);
     timers_.advance(50);
-    EXPECT_EQ(GetMusicStatus().current_volume, 10000);
+    EXPECT_EQ(MusicStatus().current_volume, 10000);
     EXPECT_FALSE(timers_.has_timer(kMusicFadeTimer));
 }
 
 TEST_F(MusicTest, StopMusicEndsTheFadeStopsAndRestoresTheTargetVolume) {
     const std::string path = PutMusic("bgm10a.wav", PatternFrames(30000, 12));
     Start(kMusicLoop, path);
-    const auto sound = GetMusicStatus().stream_sound;
+    const auto sound = MusicStatus().stream_sound;
     FadeMusicTo(1000, 2000);
     timers_.advance(50);
     StopMusic();
-    const music_status_t status = GetMusicStatus();
+    const music_status_t status = MusicStatus();
     EXPECT_FALSE(status.playing);
     EXPECT_FALSE(status.thread_running);  // joined
     EXPECT_FALSE(status.stream_sound);
@@ -295,7 +297,7 @@ TEST_F(MusicTest, TheVolumeCapLimitsTheAppliedVolume) {
     const std::string path = PutMusic("bgm11a.wav", PatternFrames(30000, 13));
     music_volume_cap = 5000;
     Start(kMusicLoop, path);
-    const auto sound = GetMusicStatus().stream_sound;
+    const auto sound = MusicStatus().stream_sound;
     EXPECT_EQ(sound->volume(), VolumeToAttenuation(0.5));
     SendMusicMessage(kMusicVolumeMessage, 2500, 0);
     EXPECT_EQ(sound->volume(), VolumeToAttenuation(0.25));
@@ -307,14 +309,14 @@ TEST_F(MusicTest, TheVolumeCapLimitsTheAppliedVolume) {
 TEST_F(MusicTest, PlayMessagesCarryRequestIdsThatAreTakenOnce) {
     const std::string path = PutMusic("bgm12a.wav", PatternFrames(30000, 14));
     SendMusicMessage(kMusicPlayMessage, kMusicLoop, 12345);  // no such request
-    EXPECT_FALSE(GetMusicStatus().thread_running);
+    EXPECT_FALSE(MusicStatus().thread_running);
     const uint32_t id = RegisterMusicRequest(path.c_str());
     ASSERT_NE(id, 0u);
     SendMusicMessage(kMusicPlayMessage, kMusicLoop, static_cast<intptr_t>(id));
     ASSERT_TRUE(pacer_.WaitForWaits(1));
     StopMusic();
     SendMusicMessage(kMusicPlayMessage, kMusicLoop, static_cast<intptr_t>(id));  // already taken
-    EXPECT_FALSE(GetMusicStatus().thread_running);
+    EXPECT_FALSE(MusicStatus().thread_running);
     EXPECT_EQ(RegisterMusicRequest(std::string(kMaxDataPath, 'a').c_str()), 0u);
     EXPECT_EQ(RegisterMusicRequest(nullptr), 0u);
 }
@@ -322,7 +324,7 @@ TEST_F(MusicTest, PlayMessagesCarryRequestIdsThatAreTakenOnce) {
 TEST_F(MusicTest, AMissingFileEndsTheThreadQuietly) {
     PlayMusic(kMusicLoop, (sandbox_.program() + "music/none.wav").c_str());
     WaitForThreadEnd();
-    const music_status_t status = GetMusicStatus();
+    const music_status_t status = MusicStatus();
     EXPECT_FALSE(status.thread_running);
     EXPECT_FALSE(status.playing);
     EXPECT_FALSE(status.stream_sound);
@@ -331,18 +333,18 @@ TEST_F(MusicTest, AMissingFileEndsTheThreadQuietly) {
 TEST_F(MusicTest, TheStreamEndsWhenTheDeviceTookItsSound) {
     const std::string path = PutMusic("bgm13a.wav", PatternFrames(30000, 15));
     Start(kMusicLoop, path);
-    const auto sound = GetMusicStatus().stream_sound;
+    const auto sound = MusicStatus().stream_sound;
     sound->Destroy();  // as a device shutdown would
     pacer_.Grant();
     WaitForThreadEnd();
-    EXPECT_FALSE(GetMusicStatus().thread_running);
-    EXPECT_FALSE(GetMusicStatus().playing);
+    EXPECT_FALSE(MusicStatus().thread_running);
+    EXPECT_FALSE(MusicStatus().playing);
 }
 
 TEST_F(MusicTest, DestroyingTheWindowJoinsItsThread) {
     const std::string path = PutMusic("bgm14a.wav", PatternFrames(30000, 16));
     Start(kMusicLoop, path);
-    const auto sound = GetMusicStatus().stream_sound;
+    const auto sound = MusicStatus().stream_sound;
     DestroyMusicWindow();
     EXPECT_FALSE(MusicWindowExists());
     EXPECT_TRUE(sound->destroyed());
@@ -356,4 +358,4 @@ TEST(MusicWindowTest, CreationFailsWithoutTheSoundDevice) {
     EXPECT_FALSE(MusicWindowExists());
 }
 
-}  // namespace
+}  // namespace music_test

@@ -16,6 +16,7 @@
 #include "sound/music_window.h"
 #include "sound/sound_cache.h"
 #include "sound/volume_settings.h"
+#include "tests/sound/sound_access.h"
 
 namespace sound_testing {
 
@@ -181,7 +182,7 @@ void SoundTest::SetUp() {
     quenlow::sound::set_speaker_volume_lookup(nullptr);
     quenlow::btVoice.reset();
     music_volume_cap = 10000;
-    DirectSound::RefuseBufferFlags(0);
+    direct_sound_test_access_t::RefuseBufferFlags(0);
     DirectSound::SetMasterVolume(0);
     ASSERT_EQ(DirectSound::Initialize(&timers_, platform::sound::OutputKind::Null), platform::sound::kOk);
 }
@@ -190,9 +191,9 @@ void SoundTest::TearDown() {
     DestroyMusicWindow();
     DirectSound::Shutdown();
     DirectSound::SetMasterVolume(0);
-    DirectSound::RefuseBufferFlags(0);
+    direct_sound_test_access_t::RefuseBufferFlags(0);
     quenlow::sound::reset_sound_cache();
-    quenlow::sound::set_sound_cache_clock(nullptr);
+    quenlow::sound::sound_cache_clock = nullptr;
     quenlow::sound::set_speaker_volume_lookup(nullptr);
     quenlow::btVoice.reset();
     platform::os::SetDebugOutputHook(old_hook_);

@@ -11,6 +11,7 @@
 #include "engine/script/game_variables.h"
 #include "olib/file_ids.h"
 #include "olib/zf_block.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/scene_services.h"
 #include "system/game_save.h"
 #include "system/save_slot_files.h"
@@ -31,7 +32,7 @@ protected:
         quenlow::system::InterruptSaveImage().Reset();
         quenlow::system::SaveState() = {};
         quenlow::system::SaveSlots() = {};
-        systemFlags.reset();
+        quenlow::scenario::ResetSystemFlags();
     }
     void TearDown() override {
         ClearNamedVariables();

@@ -53,7 +53,7 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         sys::SaveSlots() = {};
-        systemFlags.reset();
+        quenlow::scenario::ResetSystemFlags();
         sys::SaveActionHooks().play_sound = [this](const char* name) { sounds.push_back(name); };
         WritePicture("quick", 20, 8, Pixels(20, 8, [](uint32_t, uint32_t) { return 0xFF3070D0u; }));
         WritePicture("new", 20, 8, Pixels(20, 8, [](uint32_t, uint32_t) { return 0xFFD03030u; }));
