@@ -170,7 +170,7 @@ void EndingInOrder() {
         WriteRegistryDword(0, "main", "SafetyQuit");
         g_safety_quit_raised = false;
     }
-    if (g_instance_lock) g_instance_lock->Release();
+    if (g_instance_lock) g_instance_lock->ReleaseAfterFailure();
 }
 
 // A start-up failure that ends the program: one line in the log and on stderr, and,
@@ -242,6 +242,13 @@ std::string NoGameFolderReason() {
 
 // The log is made anew, empty.
 void StartLog() {
+    // A copy that failed may still show its box: its log, which tells why, is kept, and
+    // this run's lines follow it.
+    if (g_instance_lock && g_instance_lock->previous_failed()) {
+        GetLogPath();  // the log's path is known from here on, as the safe writer makes it known
+        WriteLogLine("\r\n[a new start after a failed one]");
+        return;
+    }
     WriteBufferSafely(GetLogPath(), nullptr, 0, false);
 }
 

@@ -27,8 +27,22 @@ bool InstanceLock::Acquire(const std::string& path) {
         ::close(fd);
         return false;
     }
+    // The file holds a word only while a copy that failed is still ending; taken, it is
+    // emptied for the next holder.
+    char word = 0;
+    previous_failed_ = ::pread(fd, &word, 1, 0) == 1;
+    if (previous_failed_ && ::ftruncate(fd, 0) != 0)
+        os::DebugOutput(("InstanceLock: " + native + ": " + std::strerror(errno) + "\n").c_str());
     fd_ = fd;
     return true;
+}
+
+void InstanceLock::ReleaseAfterFailure() {
+    if (fd_ < 0) return;
+    static constexpr char kWord[] = "failed\n";
+    if (::pwrite(fd_, kWord, sizeof kWord - 1, 0) != static_cast<ssize_t>(sizeof kWord - 1))
+        os::DebugOutput((std::string("InstanceLock: ") + std::strerror(errno) + "\n").c_str());
+    Release();
 }
 
 void InstanceLock::Release() {

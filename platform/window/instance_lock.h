@@ -21,10 +21,16 @@ public:
     // missing). False when another holder has it or the file cannot be made (logged).
     bool Acquire(const std::string& path);
     void Release();
+    // Lets the lock go while this copy ends after a failure (its box may still wait):
+    // the next holder learns it (previous_failed), so as not to make its log anew.
+    void ReleaseAfterFailure();
     bool held() const { return fd_ >= 0; }
+    // The holder before this one let the lock go after a failure.
+    bool previous_failed() const { return previous_failed_; }
 
 private:
     int fd_ = -1;
+    bool previous_failed_ = false;
 };
 
 }  // namespace platform::window

@@ -419,6 +419,31 @@ TEST_F(WindowEndTest, AMissingDataFileIsShownInABoxThePlayerCloses) {
     AnswerTheFailureBox(*this, reason, "failed_start_missing_data");
 }
 
+// A copy started again while a failed one's box still waits (the player read it and
+// started over): it runs, and the failed run's log, which tells why, is kept above its own.
+TEST_F(WindowEndTest, ACopyStartedWhileAFailureWaitsKeepsTheFailedRunsLog) {
+    sandbox_.WriteFile("nodata/script/trial.lua", "function trial_top() end\n");
+    StartGame({{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "nodata"}});
+    const pid_t failed = game_;
+    ASSERT_TRUE(UntilSaid("Page 128: open")) << "no launcher\n" << Stderr();
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return Logged("trace: the launcher ends: start"); }, 10, 5000ms))
+        << Log();
+    ASSERT_TRUE(Until([&] { return Count(kFailureBox) > 0; })) << Stderr();
+    ASSERT_TRUE(Logged("Fatal: the data file ")) << Log();
+    StartGame();
+    ASSERT_TRUE(Until([&] { return Logged("[a new start after a failed one]"); }, 30s)) << Log() << Stderr();
+    ASSERT_TRUE(UntilSaid("Page 128: open")) << Stderr();
+    const std::string log = Log();
+    const size_t fatal = log.find("Fatal: the data file ");
+    EXPECT_NE(fatal, std::string::npos) << log;
+    EXPECT_LT(fatal, log.find("[a new start after a failed one]")) << log;
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+    kill(failed, SIGTERM);
+    Wait(failed);
+}
+
 // A second copy started while the first runs: the reason in a box, the first copy
 // untouched.
 TEST_F(WindowEndTest, ASecondCopyShowsWhyItEndsInABox) {

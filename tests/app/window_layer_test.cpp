@@ -349,6 +349,15 @@ TEST(InstanceLockTest, OnlyOneHolderAtATime) {
         EXPECT_TRUE(scoped.Acquire(path));
     }
     EXPECT_TRUE(first.Acquire(path));
+    EXPECT_FALSE(first.previous_failed());
+    // A holder that let go after a failure is known to the next holder only.
+    first.ReleaseAfterFailure();
+    EXPECT_FALSE(first.held());
+    EXPECT_TRUE(second.Acquire(path));
+    EXPECT_TRUE(second.previous_failed());
+    second.Release();
+    EXPECT_TRUE(second.Acquire(path));
+    EXPECT_FALSE(second.previous_failed());
 }
 
 }  // namespace window_layer_test
