@@ -51,6 +51,35 @@ TEST_F(TimeStopTest, LastsAsLongAsItsBundlesAndTakesInNewActors) {
     EXPECT_FALSE(AddActor(4, true)->figure->inverted());
 }
 
+// The battle's floor is the 3D layer's field: its models stand still while a stop
+// lives and move on once it has ended.
+TEST_F(TimeStopTest, TheFloorStandsStillWhileTheStopLives) {
+    struct floor_t : core::field_map_i {
+        void advance(double step) override { advanced += step; }
+        void draw(const stage_callback_t&) override {}
+        std::vector<animation_failure_t> start_animations() override { return {}; }
+        void release_objects() override {}
+        double advanced = 0.0;
+    };
+    Records({{}});
+    auto* layer = facade->implement->layer_3d();
+    ASSERT_TRUE(layer);
+    auto floor = std::make_shared<floor_t>();
+    layer->field = floor;
+    inputter::state_t s;
+    s.raw_step = s.step = 0.25;
+    s.running = true;
+    layer->advance(s);
+    EXPECT_EQ(floor->advanced, 0.25);
+    auto kept = Stop();
+    layer->advance(s);
+    EXPECT_EQ(floor->advanced, 0.25);
+    kept.reset();
+    layer->advance(s);
+    EXPECT_EQ(floor->advanced, 0.5);
+    layer->field.reset();
+}
+
 TEST_F(TimeStopTest, WithoutACallbackNothingStaysStopped) {
     Records({{}});
     auto paused = AddActor(1, true);
@@ -74,5 +103,5 @@ TEST_F(TimeStopTest, FieldStagesInvertOnlyInTheirRangesWithTheFlag) {
     }
 }
 
-}  // namespace
+}  // namespace time_stop_test
 }  // namespace quenlow::battle_testing
