@@ -122,6 +122,23 @@ TEST_F(Carry, ALiftThenALoweringOntoTheActorsOwnPlace) {
     EXPECT_EQ(HugOf(*carried), second);
 }
 
+TEST_F(Carry, ACarriedActorThatGoesLetsGoOfItsCarry) {
+    Records({{}});
+    auto carrier = Add(1, 1, {4, 5});
+    auto carried = Add(2, 1, {5, 5});
+    Main(facade->hug_actor(2, 1));
+    auto hug = HugOf(*carried);
+    ASSERT_TRUE(hug);
+    hug->draw({});
+    ASSERT_EQ(hug->state, Interface::actor_t::hug_t::kHeld);
+    ASSERT_TRUE(hug->idle_hold);
+    carried.reset();
+    Main(facade->erase_actor(2));
+    EXPECT_FALSE(facade->implement->find_actor(2));
+    EXPECT_EQ(hug->state, Interface::actor_t::hug_t::kLowering);
+    EXPECT_FALSE(hug->idle_hold);
+}
+
 // ---- warps ----
 
 class Warp : public ActorsTest {
@@ -256,5 +273,5 @@ TEST_F(Warp, AShownActorIsKeptShownWhileTheExecutorLives) {
     EXPECT_FLOAT_EQ(a->ground.x, there);  // no return hop
 }
 
-}  // namespace
+}  // namespace carry_warp_test
 }  // namespace quenlow::battle_testing
