@@ -245,6 +245,16 @@ double facade_t::get_anime_length(int32_t unit, const counted_string_t& name) co
     return a ? a->figure->anime_length(name.to_std_string()) : 0.0;
 }
 
+anime_record_t facade_t::find_anime(int32_t unit, const counted_string_t& name) const {
+    auto a = implement->find_actor(unit);
+    return a ? a->figure->anime_record(name.to_std_string()) : anime_record_t{};
+}
+
+anime_record_t facade_t::find_anime_by_race(int32_t key, const counted_string_t& name) const {
+    const implement_t::hidden_figure_t hidden = implement->make_hidden_puppet(key);
+    return hidden.first ? hidden.first->anime_record(name.to_std_string()) : anime_record_t{};
+}
+
 node_ptr facade_t::add_actor(std::shared_ptr<actor_init_t> init) const {
     std::weak_ptr<implement_t> weak = owner;
     return callback([weak, init = std::move(init)] {

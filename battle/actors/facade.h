@@ -82,6 +82,10 @@ public:
     node_ptr play_singly(int32_t id, const stratum::both_edge_t& source, int32_t unit,
                          const stratum::both_edge_t& target) const override;
     double get_anime_length(int32_t unit, const counted_string_t& name) const override;
+    // The named animation's record of the unit's figure, and of a record key's figure
+    // made hidden for the question (the kind's record); zeros without either.
+    anime_record_t find_anime(int32_t unit, const counted_string_t& name) const override;
+    anime_record_t find_anime_by_race(int32_t key, const counted_string_t& name) const override;
 
     // ---- waits and barriers
     node_ptr wait_watch_odd(std::weak_ptr<void> watched) const override;

@@ -116,6 +116,11 @@ double figure_t::anime_length(const std::string& name) const {
     return it == lengths.end() ? 0.0 : it->second;
 }
 
+anime_record_t figure_t::anime_record(const std::string& name) const {
+    auto it = records.find(name);
+    return it == records.end() ? anime_record_t{} : it->second;
+}
+
 bool figure_t::play_once(const std::string& name, double seconds) {
     if (anime_length(name) <= 0.0) return false;
     once_name = name;

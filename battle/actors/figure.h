@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/base/interface.h"
 #include "platform/d3d/math.h"
 #include "puppet/model.h"
 #include "puppet/render_node.h"
@@ -87,6 +88,8 @@ public:
 
     // ---- animations
     virtual double anime_length(const std::string& name) const;
+    // The named animation's record (its four marks and further bytes); zeros without it.
+    virtual anime_record_t anime_record(const std::string& name) const;
     virtual bool play_once(const std::string& name, double seconds);
     virtual bool playing_once() const { return !once_name.empty(); }
     virtual void stop_once() { once_name.clear(); }
@@ -106,6 +109,7 @@ public:
     bool anime_active = false, anime_at_end = false;
 
     std::map<std::string, double> lengths;  // the animations the figure has
+    std::map<std::string, anime_record_t> records;
     std::string once_name;
     double once_seconds = 0.0;
 
