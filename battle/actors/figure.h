@@ -67,7 +67,6 @@ public:
     // An RGBA colour modifier: live ones combine by the least of each colour channel
     // and the product of their alphas.
     virtual std::shared_ptr<std::array<float, 4>> add_colour_modifier(const std::array<float, 4>& rgba);
-    std::array<float, 4> colour();
     // A camera-pull request: the largest live one replaces the figure's own pull.
     virtual std::shared_ptr<float> add_pull_request(float value);
     // The pull in effect: the largest live request, else `camera_pull`.
@@ -76,9 +75,8 @@ public:
     // A copy in the same pose and place, for after-images; null when the figure
     // cannot be copied. The copy shares the modifiers the original had.
     virtual std::shared_ptr<figure_t> copy() const;
+    // The newest live inversion token's flag is the one that counts.
     virtual std::shared_ptr<bool> add_invert_token(bool value);
-    // True when the newest live inversion token is set.
-    bool inverted();
     // The live alpha and colour modifiers; `share_*` makes a modifier held elsewhere act
     // on this figure too (a replacement figure takes over what acted on the old one).
     std::vector<std::shared_ptr<double>> alpha_modifiers() const;
@@ -96,7 +94,6 @@ public:
     // A handle that keeps the passive animation playing while it lives.
     virtual std::shared_ptr<void> request_passive(const std::string& name, int32_t option_a,
                                                   int32_t option_b);
-    std::string current_passive();
     // Makes the named animation the current one; `flag` picks the play mode, `time`
     // where it starts. The plain figure only records the request.
     virtual bool play(const std::string& name, bool flag, double time);
@@ -114,6 +111,8 @@ public:
     double once_seconds = 0.0;
 
 private:
+    // The tests' reader of the live requests (what a drawing part would show).
+    friend struct figure_probe_t;
     struct passive_t {
         std::string name;
     };

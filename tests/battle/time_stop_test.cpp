@@ -34,21 +34,21 @@ TEST_F(TimeStopTest, LastsAsLongAsItsBundlesAndTakesInNewActors) {
     auto first = Stop();
     ASSERT_TRUE(first);
     EXPECT_TRUE(FieldFrozen());
-    EXPECT_TRUE(paused->figure->inverted());
-    EXPECT_EQ(paused->figure->current_passive(), "FREEZE");
-    EXPECT_FALSE(plain->figure->inverted());
+    EXPECT_TRUE(FigureInverted(*paused->figure));
+    EXPECT_EQ(FigurePassive(*paused->figure), "FREEZE");
+    EXPECT_FALSE(FigureInverted(*plain->figure));
     auto late = AddActor(3, true);
-    EXPECT_TRUE(late->figure->inverted());
+    EXPECT_TRUE(FigureInverted(*late->figure));
 
     auto second = Stop();
     first.reset();
     EXPECT_TRUE(FieldFrozen());
-    EXPECT_TRUE(paused->figure->inverted());
+    EXPECT_TRUE(FigureInverted(*paused->figure));
     second.reset();
     Step(0.01);  // the holders let go of expired requests in the next step
     EXPECT_FALSE(FieldFrozen());
-    EXPECT_FALSE(paused->figure->inverted());
-    EXPECT_FALSE(AddActor(4, true)->figure->inverted());
+    EXPECT_FALSE(FigureInverted(*paused->figure));
+    EXPECT_FALSE(FigureInverted(*AddActor(4, true)->figure));
 }
 
 // The battle's floor is the 3D layer's field: its models stand still while a stop
@@ -86,7 +86,7 @@ TEST_F(TimeStopTest, WithoutACallbackNothingStaysStopped) {
     Main(facade->the_world({}));
     Step(0.01);
     EXPECT_FALSE(FieldFrozen());
-    EXPECT_FALSE(paused->figure->inverted());
+    EXPECT_FALSE(FigureInverted(*paused->figure));
 }
 
 TEST_F(TimeStopTest, FieldStagesInvertOnlyInTheirRangesWithTheFlag) {
