@@ -382,6 +382,11 @@ bool facade_t::has_actor(int32_t unit) const {
     return implement->find_actor(unit) != nullptr;
 }
 
+std::shared_ptr<puppet::locater_t> facade_t::find_actor_locater(int32_t unit) const {
+    auto a = implement->find_actor(unit);
+    return a ? std::shared_ptr<puppet::locater_t>(a->figure->make_locater(nullptr)) : nullptr;
+}
+
 bool facade_t::is_actor_hidden(int32_t unit) const {
     auto a = implement->find_actor(unit);
     return a && a->hidden_by_requests();
@@ -451,6 +456,11 @@ node_ptr facade_t::step_blow(int32_t unit, stratum::cell_t cell, int32_t directi
 node_ptr facade_t::dynamic(int32_t unit, int32_t partner, const std::string& point, double seconds,
                            float arc_height) const {
     return make_command<dynamic_t>(owner, unit, partner, point, seconds, arc_height);
+}
+
+node_ptr facade_t::dynamic_combine(int32_t unit, int32_t, int32_t, int32_t, int32_t partner, int32_t,
+                                   double seconds, int32_t arc_height) const {
+    return dynamic(unit, partner, std::string(), seconds, static_cast<float>(arc_height));
 }
 
 node_ptr facade_t::unit_wait(int32_t unit, std::weak_ptr<void> token) const {

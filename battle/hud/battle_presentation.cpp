@@ -75,7 +75,7 @@ public:
     }
     void set_focus(int32_t unit_id) override { main(facade_->set_focus(unit_id)); }
     void set_mp(int32_t mp, int32_t mp_max) override {
-        facade_->get_sub_container()->push(facade_->set_mp(mp, mp_max, false));
+        facade_->get_sub_container()->push(make_set_mp_command(*facade_, mp, mp_max, false));
     }
     void flash_mp_pip(int32_t index) override {
         facade_->get_sub_container()->push(facade_->flash_mp_pip(index));
