@@ -377,14 +377,16 @@ void has_3d_t::implement_t::advance(const inputter::state_t& state) {
         ++it;
     }
 
-    if (field) field->advance(state.step);
+    // A time stop holds the field (its models and their animations) where it stands.
+    const bool time_stopped = !effect_hold.expired();
+    if (field && !time_stopped) field->advance(state.step);
 
     if (effect_services_i* effects = effect_services) {
         effects->refresh_view();
         effects->apply_lights();
         effect_update_t groups = effect_update_t::normal;
         const CProcess* owner = core ? core->process : nullptr;
-        if (!effect_hold.expired())
+        if (time_stopped)
             groups = effect_update_t::group_2;
         else if (owner != GetTopProcess() && IsTopProcess("Script"))
             groups = effect_update_t::all_groups;

@@ -183,8 +183,8 @@ public:
     std::vector<std::weak_ptr<SHADOW::shadow_t>> shadows;
     int32_t object_stage = 1;
     uint32_t frame = 0;
-    bool fog_on = false;                 // read back from the device at the last draw
-    std::weak_ptr<void> effect_hold;     // while alive, effects advance group 2 only
+    bool fog_on = false;              // read back from the device at the last draw
+    std::weak_ptr<void> effect_hold;  // while alive the field stands and effects advance group 2 only
     // Told at each stage the field reports (and with stage 0 after the field has drawn),
     // while the owner lives; the time stop inverts the field's colours through it.
     std::function<void(int32_t stage, int32_t flag)> stage_hook;

@@ -20,13 +20,6 @@ void list_t::add(const std::shared_ptr<node_t>& node) {
     ++resort_;
 }
 
-void list_t::remove(const node_t* node) {
-    std::erase_if(nodes_, [&](const auto& w) {
-        const auto n = w.lock();
-        return !n || n.get() == node;
-    });
-}
-
 void list_t::draw(const draw_context_t& context, const std::vector<int32_t>& passes) {
     // Held for the frame: a node may leave (or its owner let go) while drawn.
     std::vector<std::shared_ptr<node_t>> nodes;

@@ -52,7 +52,6 @@ public:
 class list_t {
 public:
     void add(const std::shared_ptr<node_t>& node);
-    void remove(const node_t* node);
     void count_resort() { ++resort_; }
     // Draws every node, then runs each pass kind in `passes` over every node.
     void draw(const draw_context_t& context, const std::vector<int32_t>& passes = {});

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "battle/actors/hug.h"
 #include "battle/actors/implement.h"
 #include "battle/stratum/grid.h"
 #include "data/record_tables.h"
@@ -150,6 +151,8 @@ actor_t::actor_t(const std::shared_ptr<actor_t>& self, implement_t& owner, const
 }
 
 actor_t::~actor_t() {
+    // A carry of this actor lowers and lets go; the carrier keeps no reference to it.
+    if (auto h = hug.lock()) h->end(false);
     if (auto owner = implement.lock(); owner && owner->residua) {
         auto& map = *owner->residua;
         if (map.find(unit) == map.end()) {

@@ -38,6 +38,9 @@ struct actor_record_t {
     float camera_pull() const { return record->read_f32(72); }
     float width_factor() const { return record->read_f32(76); }
     float height_factor() const { return record->read_f32(80); }
+    // Where a screen outside the battle shows the figure, in units of its scale.
+    float figure_offset_x() const { return record->read_f32(84); }
+    float figure_offset_y() const { return record->read_f32(88); }
     uint8_t flags() const { return record->raw[92]; }
     bool has(actor_flag f) const { return (flags() & f) != 0; }
 

@@ -77,20 +77,24 @@ void actor_t::modify(int32_t key, float size, int32_t kind, marker_book_t* book)
 
 // ---- the implement object ------------------------------------------------------------------------
 
-void implement_t::preload_puppet(int32_t key) {
-    auto& entry = preloads[key];
-    if (entry.first) return;
+implement_t::hidden_figure_t implement_t::make_hidden_puppet(int32_t key) const {
     const actorinf_t* found = find_actorinf(key);
-    if (!found) return;
+    if (!found) return {};
     // Built at the smallest size, far below the floor and transparent: only the loading counts.
     auto figure = make_actor_puppet(actor_record_t{found}, false, std::numeric_limits<float>::min(), false,
                                     false, puppet_scene);
-    if (!figure) return;
+    if (!figure) return {};
     figure->position = {0.0f, -1000.0f, 0.0f};
     figure->apply();
     figure->refresh();
-    entry.second = figure->add_alpha_modifier(0.0);
-    entry.first = std::move(figure);
+    auto hidden = figure->add_alpha_modifier(0.0);
+    return {std::move(figure), std::move(hidden)};
+}
+
+void implement_t::preload_puppet(int32_t key) {
+    auto& entry = preloads[key];
+    if (entry.first) return;
+    entry = make_hidden_puppet(key);
 }
 
 // ---- facade commands ---------------------------------------------------------------------------------

@@ -245,6 +245,16 @@ double facade_t::get_anime_length(int32_t unit, const counted_string_t& name) co
     return a ? a->figure->anime_length(name.to_std_string()) : 0.0;
 }
 
+anime_record_t facade_t::find_anime(int32_t unit, const counted_string_t& name) const {
+    auto a = implement->find_actor(unit);
+    return a ? a->figure->anime_record(name.to_std_string()) : anime_record_t{};
+}
+
+anime_record_t facade_t::find_anime_by_race(int32_t key, const counted_string_t& name) const {
+    const implement_t::hidden_figure_t hidden = implement->make_hidden_puppet(key);
+    return hidden.first ? hidden.first->anime_record(name.to_std_string()) : anime_record_t{};
+}
+
 node_ptr facade_t::add_actor(std::shared_ptr<actor_init_t> init) const {
     std::weak_ptr<implement_t> weak = owner;
     return callback([weak, init = std::move(init)] {
@@ -372,6 +382,11 @@ bool facade_t::has_actor(int32_t unit) const {
     return implement->find_actor(unit) != nullptr;
 }
 
+std::shared_ptr<puppet::locater_t> facade_t::find_actor_locater(int32_t unit) const {
+    auto a = implement->find_actor(unit);
+    return a ? std::shared_ptr<puppet::locater_t>(a->figure->make_locater(nullptr)) : nullptr;
+}
+
 bool facade_t::is_actor_hidden(int32_t unit) const {
     auto a = implement->find_actor(unit);
     return a && a->hidden_by_requests();
@@ -441,6 +456,11 @@ node_ptr facade_t::step_blow(int32_t unit, stratum::cell_t cell, int32_t directi
 node_ptr facade_t::dynamic(int32_t unit, int32_t partner, const std::string& point, double seconds,
                            float arc_height) const {
     return make_command<dynamic_t>(owner, unit, partner, point, seconds, arc_height);
+}
+
+node_ptr facade_t::dynamic_combine(int32_t unit, int32_t, int32_t, int32_t, int32_t partner, int32_t,
+                                   double seconds, int32_t arc_height) const {
+    return dynamic(unit, partner, std::string(), seconds, static_cast<float>(arc_height));
 }
 
 node_ptr facade_t::unit_wait(int32_t unit, std::weak_ptr<void> token) const {

@@ -68,9 +68,8 @@ public:
     node_ptr pop_hp2(const stratum::both_edge_t& area, const stratum::both_edge_t& area2, int32_t unit,
                      double amount, int32_t style) const override;
     node_ptr pop_subject_mark(const stratum::both_edge_t& area, int32_t unit) const override;
+    // The flag is not used: the number always rolls (see `make_set_mp_command`).
     node_ptr set_mp(int32_t mp, int32_t max_mp, bool flag) const override;
-    // The MP panel's value and maximum; the number rolls unless `immediate`.
-    node_ptr set_mp_now_or_rolling(int32_t value, int32_t max_mp, bool immediate) const;
     node_ptr set_tp(int32_t tp, int32_t limit, int32_t unit) const override;
     node_ptr set_dp(int32_t dp, bool at_once) const override;
     node_ptr speak_subject(const std::vector<voice_entry>& voices,
@@ -82,6 +81,10 @@ public:
     node_ptr play_singly(int32_t id, const stratum::both_edge_t& source, int32_t unit,
                          const stratum::both_edge_t& target) const override;
     double get_anime_length(int32_t unit, const counted_string_t& name) const override;
+    // The named animation's record of the unit's figure, and of a record key's figure
+    // made hidden for the question (the kind's record); zeros without either.
+    anime_record_t find_anime(int32_t unit, const counted_string_t& name) const override;
+    anime_record_t find_anime_by_race(int32_t key, const counted_string_t& name) const override;
 
     // ---- waits and barriers
     node_ptr wait_watch_odd(std::weak_ptr<void> watched) const override;
@@ -120,6 +123,9 @@ public:
     node_ptr make_show_actor_command(int32_t unit, show_hide_request request) const override;
     node_ptr make_hide_actor_command(int32_t unit, show_hide_request request) const override;
     bool is_actor_hidden(int32_t unit) const;
+    // A locater of the origin point of the unit's figure, the source of an effect that
+    // starts on it; null without an actor or when the figure gives none.
+    std::shared_ptr<puppet::locater_t> find_actor_locater(int32_t unit) const override;
     bool has_actor(int32_t unit) const override;
     node_ptr hold_actor_parts(int32_t unit, std::shared_ptr<void> requester) const override;
 
@@ -172,6 +178,12 @@ public:
     // figure has no such point).
     node_ptr dynamic(int32_t unit, int32_t partner, const std::string& point, double seconds,
                      float arc_height) const;
+    // The combined attack's jump onto the partner's own position (no named point); its
+    // turns are commands of their own, so the race, directions and motion value are
+    // not the motion's.
+    node_ptr dynamic_combine(int32_t unit, int32_t race, int32_t direction, int32_t second_direction,
+                             int32_t partner, int32_t motion, double seconds,
+                             int32_t arc_height) const override;
     node_ptr unit_wait(int32_t unit, std::weak_ptr<void> token) const override;
     // Height, size and look over time.
     node_ptr launch(int32_t unit) const override;
@@ -221,8 +233,6 @@ public:
     // briefly (a one-step walk) still registers.
     node_ptr make_suppress_footer_gauges_command(std::weak_ptr<void> holder,
                                                  std::shared_ptr<void> keep = nullptr) const;
-    // The hunger look of the unit's actor.
-    node_ptr set_hungry(int32_t unit, bool on) const;
     // The time stop (time_stop.h): the callback gets the bundle; without one the stop
     // ends again at once.
     node_ptr the_world(std::function<void(std::shared_ptr<const void>)> keep) const override;
@@ -325,8 +335,5 @@ private:
 };
 
 std::unique_ptr<facade_t> make_facade(core::core_t* core, core::has_adv_t* scene_adv);
-
-// The MP panel's command (the panel clamps the value to [0, the maximum]).
-node_ptr make_set_mp_command(const facade_t& facade, int32_t value, int32_t max_mp, bool immediate);
 
 }  // namespace quenlow::Interface

@@ -46,8 +46,4 @@ node_ptr facade_t::make_suppress_footer_gauges_command(std::weak_ptr<void> holde
     });
 }
 
-node_ptr facade_t::set_hungry(int32_t unit, bool on) const {
-    return on_actor(unit, [on](actor_t& a) { Interface::set_hungry(a, on); });
-}
-
 }  // namespace quenlow::Interface

@@ -4,6 +4,7 @@
 
 #include "battle/actors/facade.h"
 #include "battle/actors/footer.h"
+#include "battle/actors/panel_commands.h"
 #include "data/btConfig.h"
 
 namespace quenlow::Interface {
@@ -13,16 +14,8 @@ namespace {
 constexpr int32_t kHungryShareConfig = 25;
 }  // namespace
 
-node_ptr make_set_mp_command(const facade_t& facade, int32_t value, int32_t max_mp, bool immediate) {
-    return facade.set_mp_now_or_rolling(value, max_mp, immediate);
-}
-
 node_ptr facade_t::set_mp(int32_t mp, int32_t max_mp, bool) const {
-    return set_mp_now_or_rolling(mp, max_mp, false);
-}
-
-node_ptr facade_t::set_mp_now_or_rolling(int32_t value, int32_t max_mp, bool immediate) const {
-    return on_cockpit([=](cockpit_i& c) { c.set_mp(value, max_mp, immediate); });
+    return make_set_mp_command(*this, mp, max_mp, false);
 }
 
 node_ptr facade_t::flash_mp_pip(int32_t index) const {

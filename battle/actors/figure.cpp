@@ -37,16 +37,6 @@ std::shared_ptr<std::array<float, 4>> figure_t::add_colour_modifier(const std::a
     return add_weak(colour_mods_, rgba);
 }
 
-std::array<float, 4> figure_t::colour() {
-    std::array<float, 4> c{1.0f, 1.0f, 1.0f, 1.0f};
-    for (const auto& w : colour_mods_)
-        if (auto m = w.lock()) {
-            for (int i = 0; i < 3; ++i) c[i] = std::min(c[i], (*m)[i]);
-            c[3] *= (*m)[3];
-        }
-    return c;
-}
-
 std::shared_ptr<float> figure_t::add_pull_request(float value) {
     return add_weak(pull_requests_, value);
 }
@@ -70,12 +60,6 @@ std::shared_ptr<figure_t> figure_t::copy() const {
 
 std::shared_ptr<bool> figure_t::add_invert_token(bool value) {
     return add_weak(invert_tokens_, value);
-}
-
-bool figure_t::inverted() {
-    for (auto it = invert_tokens_.rbegin(); it != invert_tokens_.rend(); ++it)
-        if (auto t = it->lock()) return *t;
-    return false;
 }
 
 std::vector<std::shared_ptr<double>> figure_t::alpha_modifiers() const {
@@ -116,6 +100,11 @@ double figure_t::anime_length(const std::string& name) const {
     return it == lengths.end() ? 0.0 : it->second;
 }
 
+anime_record_t figure_t::anime_record(const std::string& name) const {
+    auto it = records.find(name);
+    return it == records.end() ? anime_record_t{} : it->second;
+}
+
 bool figure_t::play_once(const std::string& name, double seconds) {
     if (anime_length(name) <= 0.0) return false;
     once_name = name;
@@ -130,12 +119,6 @@ std::shared_ptr<void> figure_t::request_passive(const std::string& name, int32_t
     auto p = std::make_shared<passive_t>(passive_t{name});
     passives_.push_back(p);
     return p;
-}
-
-std::string figure_t::current_passive() {
-    for (auto it = passives_.rbegin(); it != passives_.rend(); ++it)
-        if (auto p = it->lock()) return p->name;
-    return {};
 }
 
 figure_maker_t& figure_maker() {

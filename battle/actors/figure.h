@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/base/interface.h"
 #include "platform/d3d/math.h"
 #include "puppet/model.h"
 #include "puppet/render_node.h"
@@ -66,7 +67,6 @@ public:
     // An RGBA colour modifier: live ones combine by the least of each colour channel
     // and the product of their alphas.
     virtual std::shared_ptr<std::array<float, 4>> add_colour_modifier(const std::array<float, 4>& rgba);
-    std::array<float, 4> colour();
     // A camera-pull request: the largest live one replaces the figure's own pull.
     virtual std::shared_ptr<float> add_pull_request(float value);
     // The pull in effect: the largest live request, else `camera_pull`.
@@ -75,9 +75,8 @@ public:
     // A copy in the same pose and place, for after-images; null when the figure
     // cannot be copied. The copy shares the modifiers the original had.
     virtual std::shared_ptr<figure_t> copy() const;
+    // The newest live inversion token's flag is the one that counts.
     virtual std::shared_ptr<bool> add_invert_token(bool value);
-    // True when the newest live inversion token is set.
-    bool inverted();
     // The live alpha and colour modifiers; `share_*` makes a modifier held elsewhere act
     // on this figure too (a replacement figure takes over what acted on the old one).
     std::vector<std::shared_ptr<double>> alpha_modifiers() const;
@@ -87,13 +86,14 @@ public:
 
     // ---- animations
     virtual double anime_length(const std::string& name) const;
+    // The named animation's record (its four marks and further bytes); zeros without it.
+    virtual anime_record_t anime_record(const std::string& name) const;
     virtual bool play_once(const std::string& name, double seconds);
     virtual bool playing_once() const { return !once_name.empty(); }
     virtual void stop_once() { once_name.clear(); }
     // A handle that keeps the passive animation playing while it lives.
     virtual std::shared_ptr<void> request_passive(const std::string& name, int32_t option_a,
                                                   int32_t option_b);
-    std::string current_passive();
     // Makes the named animation the current one; `flag` picks the play mode, `time`
     // where it starts. The plain figure only records the request.
     virtual bool play(const std::string& name, bool flag, double time);
@@ -106,10 +106,13 @@ public:
     bool anime_active = false, anime_at_end = false;
 
     std::map<std::string, double> lengths;  // the animations the figure has
+    std::map<std::string, anime_record_t> records;
     std::string once_name;
     double once_seconds = 0.0;
 
 private:
+    // The tests' reader of the live requests (what a drawing part would show).
+    friend struct figure_probe_t;
     struct passive_t {
         std::string name;
     };

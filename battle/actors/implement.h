@@ -104,7 +104,10 @@ public:
     // Builds the figure of a record once, hidden far below the floor, so that actors of
     // that record appear without loading; a record key without a record is tried again.
     void preload_puppet(int32_t key);
-    std::map<int32_t, std::pair<std::shared_ptr<figure_t>, std::shared_ptr<double>>> preloads;
+    using hidden_figure_t = std::pair<std::shared_ptr<figure_t>, std::shared_ptr<double>>;
+    std::map<int32_t, hidden_figure_t> preloads;
+    // Such a figure with the alpha modifier that hides it, not kept; empty without a record.
+    hidden_figure_t make_hidden_puppet(int32_t key) const;
 
     // ---- markers
     // Evaluates every marker (ascending unit id), then keeps the floor reveal in step

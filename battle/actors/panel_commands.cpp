@@ -20,6 +20,10 @@ node_ptr cockpit_command(const facade_t& facade, std::function<void(cockpit_i&)>
 
 }  // namespace
 
+node_ptr make_set_mp_command(const facade_t& facade, int32_t value, int32_t max_mp, bool immediate) {
+    return cockpit_command(facade, [=](cockpit_i& c) { c.set_mp(value, max_mp, immediate); });
+}
+
 node_ptr make_set_pc_hp_command(const facade_t& facade, double hp, double max_hp, bool at_once) {
     return cockpit_command(facade, [=](cockpit_i& c) { c.set_pc_hp(hp, max_hp, at_once); });
 }

@@ -20,6 +20,9 @@ namespace quenlow::Interface {
 class facade_t;
 using node_ptr = std::shared_ptr<driver::node_t>;
 
+// The MP panel's value and maximum, the number rolling unless `immediate` (the panel
+// clamps the value to [0, the maximum]).
+node_ptr make_set_mp_command(const facade_t& facade, int32_t value, int32_t max_mp, bool immediate);
 // at_once: the number and gauge jump instead of rolling.
 node_ptr make_set_pc_hp_command(const facade_t& facade, double hp, double max_hp, bool at_once);
 node_ptr make_set_pc_level_command(const facade_t& facade, int32_t level);

@@ -103,6 +103,16 @@ double puppet_figure_t::anime_length(const std::string& name) const {
     return puppet_ ? puppet_->get_anime_length(counted(name)) : 0.0;
 }
 
+anime_record_t puppet_figure_t::anime_record(const std::string& name) const {
+    if (!puppet_) return {};
+    // The puppet's group of lead, loop start, loop end and length, then its loop flag.
+    const puppet::anime_inf_t::record_t& r = puppet_->find_anime(counted(name), false).record;
+    anime_record_t record;
+    record.marks = {r.lead, r.loop_start, r.loop_end, r.length};
+    record.tail[0] = r.loop;
+    return record;
+}
+
 bool puppet_figure_t::play_once(const std::string& name, double seconds) {
     if (!puppet_ || anime_length(name) <= 0.0) return false;
     once_name = name;

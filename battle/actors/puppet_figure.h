@@ -29,10 +29,12 @@ public:
     std::shared_ptr<figure_t> copy() const override;
     std::shared_ptr<bool> add_invert_token(bool value) override;
     double anime_length(const std::string& name) const override;
+    anime_record_t anime_record(const std::string& name) const override;
     bool play_once(const std::string& name, double seconds) override;
     bool playing_once() const override;
     void stop_once() override;
-    std::shared_ptr<void> request_passive(const std::string& name, int32_t option_a, int32_t option_b) override;
+    std::shared_ptr<void> request_passive(const std::string& name, int32_t option_a,
+                                          int32_t option_b) override;
     void share_alpha_modifier(const std::shared_ptr<double>& modifier) override;
     void share_colour_modifier(const std::shared_ptr<std::array<float, 4>>& modifier) override;
     bool play(const std::string& name, bool flag, double time) override;

@@ -30,8 +30,6 @@ public:
     void play_effect(const char* name) override { sound::play(name, 1.0f, 0.0f); }
 };
 
-voice_sound_i* installed_sound = nullptr;
-
 std::weak_ptr<speak_t>& current_speak() {
     static std::weak_ptr<speak_t> current;
     return current;
@@ -39,13 +37,15 @@ std::weak_ptr<speak_t>& current_speak() {
 
 }  // namespace
 
-voice_sound_i& voice_sound() {
-    static cache_voice_sound_t cache;
-    return installed_sound ? *installed_sound : cache;
+voice_sound_i*& voice_sound_slot() {
+    static voice_sound_i* installed = nullptr;
+    return installed;
 }
 
-void set_voice_sound(voice_sound_i* sound) {
-    installed_sound = sound;
+voice_sound_i& voice_sound() {
+    static cache_voice_sound_t cache;
+    voice_sound_i* installed = voice_sound_slot();
+    return installed ? *installed : cache;
 }
 
 std::function<double()>& voice_clock() {
@@ -89,7 +89,8 @@ void play_exact_voice(core::core_t* core, const sound::voice_t& voice, const fol
     on_voice_started(core, voice.line, voice.category, follow_ups);
 }
 
-void request_voices(core::core_t* core, std::vector<sound::voice_t>& candidates, const follow_ups_t& follow_ups) {
+void request_voices(core::core_t* core, std::vector<sound::voice_t>& candidates,
+                    const follow_ups_t& follow_ups) {
     if (candidates.empty()) return;
     const auto middle = std::partition(candidates.begin(), candidates.end(),
                                        [](const sound::voice_t& v) { return voice_throttled(v.category); });
@@ -102,7 +103,8 @@ void request_voices(core::core_t* core, std::vector<sound::voice_t>& candidates,
     speak_t::acquire(core)->request(candidates, follow_ups);
 }
 
-void play_one_of(core::core_t* core, std::vector<sound::voice_t>& candidates, const follow_ups_t& follow_ups) {
+void play_one_of(core::core_t* core, std::vector<sound::voice_t>& candidates,
+                 const follow_ups_t& follow_ups) {
     sound::voice_t chosen;
     const bool started = !candidates.empty() && voice_sound().play_one(candidates, chosen);
     candidates.clear();

@@ -46,9 +46,10 @@ public:
     virtual void play_effect(const char* name) = 0;
 };
 
-// The installed sound side (the sound cache's by default); set to null to restore it.
+// The installed sound side: the one in the slot, else the sound cache's (tests put
+// their own in the slot and empty it again).
 voice_sound_i& voice_sound();
-void set_voice_sound(voice_sound_i* sound);
+voice_sound_i*& voice_sound_slot();
 // Seconds of real time.
 std::function<double()>& voice_clock();
 
@@ -57,7 +58,8 @@ bool voice_throttled(int32_t category);
 
 void request_voice(core::core_t* core, const sound::voice_t& voice, const follow_ups_t& follow_ups);
 // Leaves only the throttled candidates in the vector (their order not kept).
-void request_voices(core::core_t* core, std::vector<sound::voice_t>& candidates, const follow_ups_t& follow_ups);
+void request_voices(core::core_t* core, std::vector<sound::voice_t>& candidates,
+                    const follow_ups_t& follow_ups);
 void play_exact_voice(core::core_t* core, const sound::voice_t& voice, const follow_ups_t& follow_ups);
 // Leaves the vector empty.
 void play_one_of(core::core_t* core, std::vector<sound::voice_t>& candidates, const follow_ups_t& follow_ups);

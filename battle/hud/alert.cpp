@@ -26,29 +26,13 @@ void release_all(sound::sound_list_t& sounds) {
     sounds.clear();
 }
 
-// The fade list; `closed` once the sound device has gone (or the process is ending).
-struct fade_list_t {
-    std::vector<sound::sound_list_t> groups;
-    uintptr_t timer = 0;
-    bool closed = false;
-};
-
 bool g_fades_destroyed = false;  // trivially destructible: still readable at exit
-
-fade_list_t& fades() {
-    struct holder_t {
-        fade_list_t list;
-        ~holder_t() { g_fades_destroyed = true; }
-    };
-    static holder_t holder;
-    return holder.list;
-}
 
 void on_fade_timer(platform::window::Window*, uint32_t, uintptr_t, uint32_t) {
     alert_fade_tick();
 }
 
-void stop_timer(fade_list_t& list) {
+void stop_timer(alert_fades_t& list) {
     if (list.timer == 0) return;
     platform::window::KillTimer(nullptr, list.timer);
     list.timer = 0;
@@ -77,9 +61,19 @@ bool fade_one(DSSound& sound) {
 
 }  // namespace
 
+alert_fades_t* alert_fades() {
+    struct holder_t {
+        alert_fades_t list;
+        ~holder_t() { g_fades_destroyed = true; }
+    };
+    static holder_t holder;
+    return g_fades_destroyed ? nullptr : &holder.list;
+}
+
 void alert_fade_tick() {
-    if (g_fades_destroyed) return;
-    fade_list_t& list = fades();
+    alert_fades_t* fades = alert_fades();
+    if (fades == nullptr) return;
+    alert_fades_t& list = *fades;
     for (auto& group : list.groups)
         std::erase_if(group, [](std::shared_ptr<DSSound>& sound) {
             if (sound && fade_one(*sound)) return false;
@@ -90,17 +84,10 @@ void alert_fade_tick() {
     if (list.groups.empty()) stop_timer(list);
 }
 
-size_t alert_fade_groups() {
-    return g_fades_destroyed ? 0 : fades().groups.size();
-}
-
-uintptr_t alert_fade_timer() {
-    return g_fades_destroyed ? 0 : fades().timer;
-}
-
 void end_alert_fades() {
-    if (g_fades_destroyed) return;
-    fade_list_t& list = fades();
+    alert_fades_t* fades = alert_fades();
+    if (fades == nullptr) return;
+    alert_fades_t& list = *fades;
     for (auto& group : list.groups) {
         for (auto& sound : group)
             if (sound) sound->Stop();
@@ -112,7 +99,7 @@ void end_alert_fades() {
 }
 
 void open_alert_fades() {
-    if (!g_fades_destroyed) fades().closed = false;
+    if (alert_fades_t* fades = alert_fades()) fades->closed = false;
 }
 
 alert_t::alert_t() = default;
@@ -124,8 +111,9 @@ alert_t::~alert_t() {
 
 void alert_t::end() {
     keep = false;
-    if (g_fades_destroyed || app::main_window_destroyed) return;
-    fade_list_t& list = fades();
+    alert_fades_t* fades = alert_fades();
+    if (fades == nullptr || app::main_window_destroyed) return;
+    alert_fades_t& list = *fades;
     if (list.closed || sounds.empty()) return;
     list.groups.push_back(std::move(sounds));
     sounds.clear();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/advancer.h"
 #include "engine/suicider.h"
@@ -51,11 +52,17 @@ public:
 std::shared_ptr<alert_t> make_alert(core::core_t& core);
 
 // ---- the fade list
+// Groups of sounds still fading, the running timer's id (0: none), and whether the
+// list has closed.
+struct alert_fades_t {
+    std::vector<sound::sound_list_t> groups;
+    uintptr_t timer = 0;
+    bool closed = false;
+};
+// The process-wide list; null once it has gone at the process's end.
+alert_fades_t* alert_fades();
 // One tick of the fade (what the 100 ms timer calls).
 void alert_fade_tick();
-// Groups of sounds still fading, and the running timer's id (0: none).
-size_t alert_fade_groups();
-uintptr_t alert_fade_timer();
 // The sound device closes: stops and releases every fading sound and kills the timer;
 // later alerts release their sounds at once. `open_alert_fades` takes them again
 // (a device started anew).

@@ -75,7 +75,7 @@ public:
     }
     void set_focus(int32_t unit_id) override { main(facade_->set_focus(unit_id)); }
     void set_mp(int32_t mp, int32_t mp_max) override {
-        facade_->get_sub_container()->push(facade_->set_mp(mp, mp_max, false));
+        facade_->get_sub_container()->push(make_set_mp_command(*facade_, mp, mp_max, false));
     }
     void flash_mp_pip(int32_t index) override {
         facade_->get_sub_container()->push(facade_->flash_mp_pip(index));
@@ -123,6 +123,10 @@ public:
                         const std::vector<int32_t>&) override {
         main(facade_->set_conditions(unit_id, ids));
     }
+    void change_aura(int32_t unit_id, int32_t kind, bool on, float scale) override {
+        main(facade_->change_aura(unit_id, kind, scale, on));
+    }
+    void fast_forward_auras() override { facade_->get_sub_container()->push(facade_->fast_forward_auras()); }
     void set_footer(int32_t unit_id, const std::string& text) override {
         main(facade_->set_footer(unit_id, counted_string_t::from_std_string(text)));
     }

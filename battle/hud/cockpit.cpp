@@ -200,6 +200,8 @@ std::weak_ptr<stable_log_t> cockpit_t::open_log_history(int32_t direction, std::
     const auto& lines = sorted_history();
     auto window = std::make_shared<stable_log_t>();
     window->on_close = std::move(on_close);
+    // Outlined lines even when no camp or box has set the colour in this run.
+    widget::menu::menu_t::outline_colour = 0xFF000000u;
     auto menu = std::make_shared<widget::menu::menu_t>(static_cast<int32_t>(0x80000005u), 17, false,
                                                        platform::d3d::Vector2{NAN, NAN}, 850.0f, 20, 0, 0);
     menu->set_priority(0x7FFF800D, 1.0f);
@@ -209,6 +211,9 @@ std::weak_ptr<stable_log_t> cockpit_t::open_log_history(int32_t direction, std::
     for (const entry_t& e : lines) menu->add_item(*e.text, any::CAny());
     menu->line_spacing = 140;
     menu->select_row(direction > 0 ? 0 : static_cast<int32_t>(lines.size()));
+    // A list to read, not to choose from: no row is highlighted and no decide picks one.
+    menu->grid().confirm_anywhere = 1;
+    menu->grid().show_cursor = 0;
     std::weak_ptr<stable_log_t> weak = window;
     menu->on_cancel = [weak](inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) {
         play_hud_sound("se002");

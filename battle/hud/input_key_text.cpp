@@ -16,6 +16,16 @@
 
 namespace quenlow::Interface {
 
+struct pad_rule_t {
+    std::wregex pattern;
+    std::wstring replacement;
+};
+
+std::shared_ptr<const std::vector<pad_rule_t>>& pad_rules_slot() {
+    static std::shared_ptr<const std::vector<pad_rule_t>> rules;
+    return rules;
+}
+
 namespace {
 
 constexpr int32_t kTypeKeyboard = 2;
@@ -38,20 +48,10 @@ std::wregex compile(const std::wstring& pattern) {
     return expression;
 }
 
-struct pad_rule_t {
-    std::wregex pattern;
-    std::wstring replacement;
-};
-
-std::unique_ptr<std::vector<pad_rule_t>>& pad_rules_slot() {
-    static std::unique_ptr<std::vector<pad_rule_t>> rules;
-    return rules;
-}
-
 const std::vector<pad_rule_t>& pad_name_rules() {
-    auto& rules = pad_rules_slot();
-    if (rules) return *rules;
-    rules = std::make_unique<std::vector<pad_rule_t>>();
+    auto& slot = pad_rules_slot();
+    if (slot) return *slot;
+    auto rules = std::make_shared<std::vector<pad_rule_t>>();
     for (int32_t i = 0; i < 10; ++i) {
         const std::string pattern = battle::get_bt_text(7, i).to_std_string();
         const std::string replacement = battle::get_bt_text(6, i).to_std_string();
@@ -63,7 +63,8 @@ const std::vector<pad_rule_t>& pad_name_rules() {
             WriteLogLine("pad name rule %d does not compile: %s", static_cast<int>(i), error.what());
         }
     }
-    return *rules;
+    slot = rules;
+    return *slot;
 }
 
 const std::wregex& first_alternative_cut() {
@@ -162,10 +163,6 @@ bool pad_connected() {
     const DIApplication* input = DIApplication::current;
     const DIApplicationState* state = input != nullptr ? input->DeviceState() : nullptr;
     return state != nullptr && (state->devices & kInputPad) != 0;
-}
-
-void reset_pad_name_rules() {
-    pad_rules_slot().reset();
 }
 
 counted_string_t input_key_text(int32_t action, int32_t type, int32_t mode, bool first_only) {

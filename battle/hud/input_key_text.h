@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "olib/counted_string.h"
 
@@ -32,7 +34,9 @@ void apply_pad_names(std::wstring& text);
 // known kind is connected (the labels are then the pad's own).
 std::string pad_labels(const std::string& text);
 bool pad_connected();
-// Drops the rewrite list; the next use builds it from the battle texts again (tests).
-void reset_pad_name_rules();
+// The rewrite list, built from the battle texts on first use; emptying the slot has
+// the next use build it again (tests that change the texts do).
+struct pad_rule_t;
+std::shared_ptr<const std::vector<pad_rule_t>>& pad_rules_slot();
 
 }  // namespace quenlow::Interface

@@ -46,12 +46,6 @@ std::shared_ptr<D3DFont> make_font(bool header) {
     return font;
 }
 
-// The configured screen size, taken at the first draw of any table.
-std::optional<std::pair<uint32_t, uint32_t>>& screen_size() {
-    static std::optional<std::pair<uint32_t, uint32_t>> size;
-    return size;
-}
-
 void draw_polyline(const widget::aa_line_drawer_t& line, const std::vector<d3d::Vector2>& points,
                    uint32_t colour) {
     for (size_t i = 1; i < points.size(); ++i) line.draw(points[i - 1], points[i], colour);
@@ -175,15 +169,15 @@ void manual_draw_t::draw() {
     graphic::flat_draw_scope_t flat;
     graphic::begin_flat_draw(flat);
 
-    if (!screen_size() && graphic::draw_device)
-        screen_size() =
+    if (!operation_guide_screen_size() && graphic::draw_device)
+        operation_guide_screen_size() =
             std::pair{graphic::draw_device->screen_width(), graphic::draw_device->screen_height()};
     d3d::Viewport saved_viewport;
     const bool viewport_saved = d3d::Succeeded(device->GetViewport(&saved_viewport));
-    if (viewport_saved && screen_size()) {
+    if (viewport_saved && operation_guide_screen_size()) {
         d3d::Viewport full;
-        full.width = screen_size()->first;
-        full.height = screen_size()->second;
+        full.width = operation_guide_screen_size()->first;
+        full.height = operation_guide_screen_size()->second;
         full.min_z = 0.0f;
         full.max_z = 2000.0f;
         device->SetViewport(full);
@@ -270,8 +264,9 @@ std::function<bool()>& operation_guide_skip_held() {
     return held;
 }
 
-void forget_operation_guide_screen_size() {
-    screen_size().reset();
+std::optional<std::pair<uint32_t, uint32_t>>& operation_guide_screen_size() {
+    static std::optional<std::pair<uint32_t, uint32_t>> size;
+    return size;
 }
 
 namespace {

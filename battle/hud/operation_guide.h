@@ -17,7 +17,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "battle/hud/click_wait.h"
@@ -144,9 +146,9 @@ bool operation_guide_showing();
 // (the core's); tests replace them.
 std::function<double()>& operation_guide_clock();
 std::function<bool()>& operation_guide_skip_held();
-// The screen size the tables set their viewport to is taken at the first draw and
-// kept; tests that change the back buffer forget it.
-void forget_operation_guide_screen_size();
+// The screen size the tables set their viewport to, taken at the first draw and kept
+// (tests that change the back buffer empty it).
+std::optional<std::pair<uint32_t, uint32_t>>& operation_guide_screen_size();
 
 // Installs the guide page for the dungeon screen's F2, the dismissal of the battle
 // lifecycle and the game-data reset, and the script functions' services.

@@ -1,6 +1,6 @@
-// The companion's figure as the battle's actors make it: a puppet of the actor record
-// joined to a puppet scene on the camp core (its animation steps with the camp) and
-// drawn flat at a window position and scale, above the menus.
+// The companion's figure: the battle actors' sprite figure of the actor record
+// (`Interface::load_puppet`), drawn by the camp core at a window position and scale,
+// above the menus.
 #pragma once
 
 #include <memory>
@@ -13,7 +13,7 @@ namespace quenlow::camp {
 
 class system_t;
 
-// Empty when the record gives no figure (a missing picture file).
+// Empty unless the record is a sprite figure's.
 std::shared_ptr<void> make_figure_puppet(system_t& camp, const Interface::actorinf_t& record, float x,
                                          float y, float scale);
 // Puts `make_figure_puppet` into the figure holders' maker slot.

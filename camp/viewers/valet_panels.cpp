@@ -315,8 +315,8 @@ void figure_holder_t::advance(const inputter::state_t& state) {
             const double s = valet_panels_local::screen_scale();
             const platform::d3d::Rect view = Interface::view_rect();
             const double k = 0.4 * actor.base_size() * s;
-            const auto x = static_cast<float>(1184.0 * s + view.left + k * actor.model_a());
-            const auto y = static_cast<float>(684.0 * s + view.top + k * actor.model_b());
+            const auto x = static_cast<float>(1184.0 * s + view.left + k * actor.figure_offset_x());
+            const auto y = static_cast<float>(684.0 * s + view.top + k * actor.figure_offset_y());
             puppet = figure_puppet_maker()(*camp, *record, x, y, static_cast<float>(k));
         }
     }

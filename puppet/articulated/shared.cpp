@@ -11,47 +11,20 @@
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
+#include "puppet/articulated/shared_caches.h"
 
 namespace quenlow::articulated::shared {
+
+Caches& TheCaches() {
+    static Caches caches;
+    return caches;
+}
 
 namespace {
 
 constexpr int kArticulatedId = 15;
 constexpr int kDataRootId = 0;
 constexpr size_t kPurgeThreshold = 15;
-
-struct Fnv1a {
-    size_t operator()(const std::string& key) const noexcept {
-        uint32_t h = 0x811C9DC5u;
-        for (unsigned char c : key) h = (h ^ c) * 16777619u;
-        return h;
-    }
-};
-
-template <class T>
-using WeakCache = std::unordered_map<std::string, std::weak_ptr<T>, Fnv1a>;
-
-template <class T>
-WeakCache<T> MakeCache() {
-    WeakCache<T> cache(8);
-    cache.max_load_factor(1.0f);
-    return cache;
-}
-
-struct Caches {
-    std::recursive_mutex lock;
-    WeakCache<const Project> projects = MakeCache<const Project>();
-    WeakCache<D3DTexture> textures = MakeCache<D3DTexture>();
-    size_t count_at_purge = 0;
-    // The two folders keys are made relative to, and the program folder they belong to.
-    std::string prefix_program;
-    std::string articulated_folder, data_root;
-};
-
-Caches& TheCaches() {
-    static Caches caches;
-    return caches;
-}
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
@@ -373,16 +346,6 @@ const Animation* FindAnimationInPack(const AnimePack& pack, const std::string& n
 const kit::Cell* FindCell(const CellMap& map, const std::string& name) {
     auto it = map.cells.find(name);
     return it == map.cells.end() ? nullptr : it->second;
-}
-
-size_t ProjectCacheSize() {
-    std::lock_guard guard(TheCaches().lock);
-    return TheCaches().projects.size();
-}
-
-size_t TextureCacheSize() {
-    std::lock_guard guard(TheCaches().lock);
-    return TheCaches().textures.size();
 }
 
 }  // namespace quenlow::articulated::shared

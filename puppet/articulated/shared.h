@@ -89,10 +89,6 @@ const AnimePack* FindAnimePack(const Project& project, const std::string& name);
 const Animation* FindAnimationInPack(const AnimePack& pack, const std::string& name);
 const kit::Cell* FindCell(const CellMap& map, const std::string& name);
 
-// Entries now in the project and texture caches, live or expired (for tests).
-size_t ProjectCacheSize();
-size_t TextureCacheSize();
-
 }  // namespace shared
 
 }  // namespace quenlow::articulated

@@ -198,7 +198,7 @@ TEST_F(ActorEffectsTest, FlyingItemWithoutDurationLandsOnTheFirstRunningStep) {
     core->advancers.add(item);
     core->adopt(item);
     ASSERT_TRUE(item->puppet);
-    EXPECT_EQ(item->puppet->current_passive(), "ITEM005");
+    EXPECT_EQ(FigurePassive(*item->puppet), "ITEM005");
     std::weak_ptr<Interface::fly_appearance_t> weak = item;
     item.reset();
     Step(1.0 / 60.0, false);
@@ -408,5 +408,5 @@ TEST_F(ActorEffectsTest, EffectOrderGeometryAndTimings) {
     EXPECT_EQ(adjusted[0].z, centre.z);
 }
 
-}  // namespace
+}  // namespace actor_effects_test
 }  // namespace quenlow::battle_testing

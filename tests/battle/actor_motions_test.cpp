@@ -180,15 +180,24 @@ public:
     Interface::vec3 origin{0, 1, 0};
 };
 
-TEST_F(ActorMotions, DynamicJumpsOntoThePartnersNamedPoint) {
+// Actors 1 at (2, 2) and 2 at (6, 2) drawn by point figures.
+class PointMotions : public ActorMotions {
+protected:
+    std::pair<std::shared_ptr<Interface::actor_t>, std::shared_ptr<Interface::actor_t>> AddPointFigures() {
+        const Interface::figure_maker_t saved = Interface::figure_maker();
+        Interface::figure_maker() = [](const Interface::figure_request_t&) {
+            return std::make_shared<PointFigure>();
+        };
+        auto a = Add(1, 1, {2, 2});
+        auto partner = Add(2, 1, {6, 2});
+        Interface::figure_maker() = saved;
+        return {a, partner};
+    }
+};
+
+TEST_F(PointMotions, DynamicJumpsOntoThePartnersNamedPoint) {
     Records({{}});
-    const Interface::figure_maker_t saved = Interface::figure_maker();
-    Interface::figure_maker() = [](const Interface::figure_request_t&) {
-        return std::make_shared<PointFigure>();
-    };
-    auto a = Add(1, 1, {2, 2});
-    auto partner = Add(2, 1, {6, 2});
-    Interface::figure_maker() = saved;
+    auto [a, partner] = AddPointFigures();
     const Interface::vec3 home = partner->ground;
 
     struct row_t {
@@ -224,5 +233,37 @@ TEST_F(ActorMotions, DynamicJumpsOntoThePartnersNamedPoint) {
     EXPECT_NEAR(a->ground.x, home.x + 5, 1e-4);
 }
 
-}  // namespace
+// The combined attack's jump lands on the partner's own position, less the jumper's
+// own point offset, after the given seconds; its turns are separate commands.
+TEST_F(PointMotions, TheCombinedAttacksJumpLandsOnThePartner) {
+    Records({{}});
+    auto [a, partner] = AddPointFigures();
+    const float facing = a->direction_angle;
+    node_ptr jump = Main(facade->dynamic_combine(1, 1, 2, 6, 2, 7, 0.5, 0));
+    ASSERT_TRUE(jump);
+    Step(0.25);
+    EXPECT_FALSE(jump->ended());
+    TimeToEnd(jump);
+    EXPECT_NEAR(a->ground.x, partner->ground.x, 1e-4);
+    EXPECT_NEAR(a->ground.y, partner->ground.y - 1.0f, 1e-4);
+    EXPECT_NEAR(a->ground.z, partner->ground.z, 1e-4);
+    EXPECT_EQ(a->direction_angle, facing);
+}
+
+// An effect that starts on its user's figure follows the figure's origin point.
+TEST_F(PointMotions, AnEffectSourceIsTheOriginPointOfTheUsersFigure) {
+    Records({{}});
+    auto a = AddPointFigures().first;
+    auto plain = Add(3, 1, {4, 2});
+    const std::shared_ptr<puppet::locater_t> source = facade->find_actor_locater(1);
+    ASSERT_TRUE(source);
+    a->set_position(a->ground + Interface::vec3{1, 0, 0});
+    const Interface::vec3 at = source->position();
+    EXPECT_FLOAT_EQ(at.x, a->figure->position.x);
+    EXPECT_FLOAT_EQ(at.y, a->figure->position.y + 1.0f);
+    EXPECT_FALSE(facade->find_actor_locater(3));  // a figure without points
+    EXPECT_FALSE(facade->find_actor_locater(9));  // no actor
+}
+
+}  // namespace actor_motions_test
 }  // namespace quenlow::battle_testing

@@ -7,8 +7,12 @@
 #include <memory>
 
 #include "battle/actors/height_motions.h"
+#include "battle/actors/sprite_puppet.h"
+#include "graphics/settings.h"
+#include "graphics/sprite.h"
 #include "tests/battle/puppet_actor_fixture.h"
 #include "tests/graphics/golden.h"
+#include "tests/puppet/tagged_doc.h"
 
 namespace quenlow::battle_testing {
 namespace actor_puppet_test {
@@ -147,6 +151,84 @@ TEST_F(ActorPuppetTest, AFinishedAnimationStopsAndAPlayingOneDoesNot) {
     ASSERT_TRUE(figure->anime_finished());
     facade_->get_main_container()->push(facade_->stop_anime(7));
     EXPECT_FALSE(p->active_playing());
+}
+
+// The marks an action is timed by are the puppet's animation record: lead, loop start,
+// loop end and length, asked of the unit's actor or, without one, of the record's figure.
+TEST_F(ActorPuppetTest, AnimationRecordsComeFromThePuppet) {
+    using puppet_test::Obj;
+    const auto table = puppet_test::Bytes(Obj(
+        {{"S", Obj({{"UNIT\\CH001", Obj({{"ATTACK0", Obj({{"_L", 0.1}, {"_H", 0.2}, {"_D", 0.35}})}})}})}}));
+    sandbox_.WriteFile("program/data/btPuppet.dat", std::string(table.begin(), table.end()));
+    ASSERT_TRUE(Add(7, {5, 5}));
+    const auto attack = counted_string_t::from_cstr("ATTACK0");
+    const auto damage = counted_string_t::from_cstr("DAMAGE");
+    const Interface::anime_record_t own = facade_->find_anime(7, attack);
+    EXPECT_DOUBLE_EQ(own.marks[0], 0.1);
+    EXPECT_DOUBLE_EQ(own.marks[1], 0.3);  // the loop follows the lead
+    EXPECT_DOUBLE_EQ(own.marks[2], 0.45);
+    EXPECT_EQ(facade_->find_anime_by_race(1, attack).marks, own.marks);
+    // A picture's own animation ends at its length.
+    const double length = facade_->get_anime_length(7, damage);
+    ASSERT_GT(length, 0.0);
+    EXPECT_DOUBLE_EQ(facade_->find_anime(7, damage).marks[3], length);
+    EXPECT_DOUBLE_EQ(facade_->find_anime_by_race(1, damage).marks[3], length);
+    // The kind's question keeps no figure.
+    EXPECT_TRUE(facade_->implement->preloads.empty());
+    // Neither an actor nor a record: zeros.
+    EXPECT_EQ(facade_->find_anime(8, damage).marks, (std::array<double, 4>{}));
+    EXPECT_EQ(facade_->find_anime_by_race(42, damage).marks, (std::array<double, 4>{}));
+}
+
+// The camp's figure view: a sprite figure of a kind 'S' record, its first animation of
+// "STAND_1", "RUN_1" and "BASIC_1", bobbing only when the record floats.
+TEST_F(ActorPuppetTest, ASpriteFigureOutsideTheBattleBobsWhenItsRecordFloats) {
+    std::string floating = SpriteActorRecord(3);
+    const int32_t number = 2;
+    std::memcpy(floating.data() + 8, &number, 4);
+    floating[92] = 0x04;
+    sandbox_.WriteFile("program/data/btActor.dat",
+                       data_testing::Fld1(96, {SpriteActorRecord(), SpriteActorRecord(2, 'm'), floating}));
+    graphics_test::SpriteFile f;
+    f.textures = {{"hero.png", 0}};
+    f.parts = {{0, 1, 0, 0, 8, 8, -4, -8}};
+    f.animations = {{"BASIC_1", "p1"}, {"RUN_1", "p1"}};
+    WriteSprite("UNIT/CH002", f);
+    const float saved_scale = graphic::settings::screen_scale;
+    graphic::settings::screen_scale = 2.0f;
+    const d3d::Vector2 at{100.0f, 200.0f};
+
+    EXPECT_FALSE(Interface::load_puppet(*core_, 2, at, 1.5f, 0x100, 1.0));  // not a sprite figure
+    EXPECT_FALSE(Interface::load_puppet(*core_, 9, at, 1.5f, 0x100, 1.0));  // no record
+    auto figure = Interface::load_puppet(*core_, 3, at, 1.5f, 0x100, 0.5);
+    auto* bobbing = dynamic_cast<Interface::sprite_puppet_t*>(figure.get());
+    ASSERT_NE(bobbing, nullptr);
+    ISprite* sprite = bobbing->sprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->animation_name, "RUN_1");
+    EXPECT_EQ(sprite->colour >> 24, 127u);  // truncated at creation
+    EXPECT_EQ(sprite->scale_x, 1.5f);
+    EXPECT_EQ(sprite->blend_mode, 2);
+    figure->set_alpha(0.5);
+    EXPECT_EQ(sprite->colour >> 24, 128u);  // rounded when set
+
+    auto standing = Interface::load_puppet(*core_, 1, at, 1.5f, 0x100, 1.0);
+    ISprite* still = dynamic_cast<Interface::sprite_puppet_t&>(*standing).sprite();
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->animation_name.empty());  // none of the three
+    Step(std::acos(-1.0) / 4);                   // a quarter period: the top of the bob
+    EXPECT_NEAR(sprite->y, 200.0f + 5.0f * 2.0f, 1e-4);
+    EXPECT_EQ(still->y, 200.0f);
+
+    sprite->drawn = 0;
+    figure->draw();
+    EXPECT_EQ(sprite->drawn, 1u);
+    EXPECT_FALSE(sprite->flags & sprite_flag::kVisible);  // the frame's own pass leaves it alone
+    figure->set_alpha(0.0);
+    sprite->drawn = 0;
+    figure->draw();
+    EXPECT_EQ(sprite->drawn, 0u);
+    graphic::settings::screen_scale = saved_scale;
 }
 
 }  // namespace actor_puppet_test

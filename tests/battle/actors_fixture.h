@@ -20,6 +20,7 @@
 #include "engine/core.h"
 #include "engine/has_3d.h"
 #include "engine/script/has_adv.h"
+#include "tests/battle/figure_probe.h"
 #include "tests/data/data_fixture.h"
 
 namespace quenlow::battle_testing {

@@ -96,7 +96,7 @@ TEST_F(Actors, CreationPlacesFacesAndSizesTheFigure) {
     EXPECT_FLOAT_EQ(big->figure->position.z, 2.5f);
     EXPECT_FLOAT_EQ(big->figure->pivot.y, 2.0f);
     EXPECT_FLOAT_EQ(big->figure->camera_pull, 7.0f);
-    EXPECT_EQ(big->figure->current_passive(), "IDLE");
+    EXPECT_EQ(FigurePassive(*big->figure), "IDLE");
     const auto size = facade->get_actor_size(30);
     EXPECT_FLOAT_EQ(size[0], 2.5f);
     EXPECT_FLOAT_EQ(size[1], 2.0f);
@@ -299,15 +299,15 @@ TEST_F(Actors, HoldersLastAsLongAsTheirRequesters) {
     auto older = std::make_shared<int>(0), newer = std::make_shared<int>(0);
     a->hold_parts(older, true);
     a->hold_parts(newer, false);
-    EXPECT_FALSE(a->figure->inverted());  // the newest entry's flag
-    EXPECT_EQ(a->figure->current_passive(), "FREEZE");
+    EXPECT_FALSE(FigureInverted(*a->figure));  // the newest entry's flag
+    EXPECT_EQ(FigurePassive(*a->figure), "FREEZE");
     older.reset();
     Step(0.01);
     // The older entries stay behind the live newer one; the frozen pose, held by the
     // older requester alone, goes.
     ASSERT_TRUE(a->invert_holder.lock());
     EXPECT_EQ(a->invert_holder.lock()->entries.size(), 2u);
-    EXPECT_EQ(a->figure->current_passive(), "");
+    EXPECT_EQ(FigurePassive(*a->figure), "");
     newer.reset();
     Step(0.01);
     EXPECT_TRUE(a->invert_holder.expired());
@@ -322,5 +322,5 @@ TEST_F(Actors, HoldersLastAsLongAsTheirRequesters) {
     EXPECT_TRUE(watch.expired());
 }
 
-}  // namespace
+}  // namespace actors_test
 }  // namespace quenlow::battle_testing

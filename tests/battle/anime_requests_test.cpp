@@ -24,18 +24,18 @@ TEST_F(AnimeRequests, ATrackedPassiveLastsWhileItsSlotLivesAndRequestsReplaceThe
     std::weak_ptr<int> kept_watch = kept;
     Main(facade->play_anime_state_tracked(1, 8, slot, kept));
     kept.reset();
-    EXPECT_EQ(a->figure->current_passive(), name);
+    EXPECT_EQ(FigurePassive(*a->figure), name);
     EXPECT_FALSE(kept_watch.expired());  // kept with the actor's animation
     Step(1.0 / 60.0);
-    EXPECT_EQ(a->figure->current_passive(), name);
+    EXPECT_EQ(FigurePassive(*a->figure), name);
     slot.reset();
     Step(1.0 / 60.0);
-    EXPECT_NE(a->figure->current_passive(), name);
+    EXPECT_NE(FigurePassive(*a->figure), name);
     // A slot already gone plays nothing, yet the next request releases what the
     // previous one kept, even with nothing to keep itself.
     std::weak_ptr<int> gone = std::make_shared<int>(0);
     Main(facade->play_anime_state_tracked(1, 8, gone, nullptr));
-    EXPECT_NE(a->figure->current_passive(), name);
+    EXPECT_NE(FigurePassive(*a->figure), name);
     EXPECT_TRUE(kept_watch.expired());
     EXPECT_TRUE(a->anime_keep.empty());
 }
@@ -156,5 +156,5 @@ TEST_F(AnimeRequests, APreloadBuildsOneHiddenFigurePerRecord) {
     EXPECT_FALSE(facade->implement->preloads.at(5).first);
 }
 
-}  // namespace
+}  // namespace anime_requests_test
 }  // namespace quenlow::battle_testing

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/actors/actor_record.h"
+#include "battle/hud/battle_presentation.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "tests/battle/actors_fixture.h"
 
@@ -201,6 +202,20 @@ TEST_F(AurasTest, FastForwardTicksOnlyPauseGroupAurasThirtyTimes) {
     // thirtieths fall a rounding short of the period).
     EXPECT_EQ(spawns.size(), 8u);
     for (const Spawn& s : spawns) EXPECT_FALSE(s.interface_flag);  // field particles
+}
+
+// The battle system reaches both through its presentation: an aura after a new actor,
+// and the fast-forward after a restore.
+TEST_F(AurasTest, TheBattlesPresentationSwitchesAurasAndFastForwardsThem) {
+    Records({{}});
+    auto paused = AddPaused(7, true);
+    auto presentation = Interface::make_battle_presentation(std::move(facade));
+    presentation->change_aura(7, 1, true, 1.0f);
+    EXPECT_TRUE(paused->auras[1]);
+    spawns.clear();
+    presentation->fast_forward_auras();
+    EXPECT_EQ(spawns.size(), 8u);
+    presentation.reset();
 }
 
 TEST_F(AurasTest, ResidentAuraOwnsItsEffect) {

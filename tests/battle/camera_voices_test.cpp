@@ -296,14 +296,14 @@ class VoiceTest : public ActorsTest {
 protected:
     void SetUp() override {
         ActorsTest::SetUp();
-        Interface::set_voice_sound(&sound);
+        Interface::voice_sound_slot() = &sound;
         saved_clock = Interface::voice_clock();
         Interface::voice_clock() = [this] { return now; };
         Interface::speak_t::busy_until().clear();
     }
     void TearDown() override {
         Interface::voice_clock() = saved_clock;
-        Interface::set_voice_sound(nullptr);
+        Interface::voice_sound_slot() = nullptr;
         Interface::speak_t::busy_until().clear();
         ActorsTest::TearDown();
     }

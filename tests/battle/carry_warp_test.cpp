@@ -53,7 +53,7 @@ TEST_F(Carry, TheCarriedFigureIsHeldOnTheSideItCameFrom) {
         EXPECT_NEAR(carried->figure->facing, c.facing, 1e-4) << c.what;
         EXPECT_EQ(carried->figure->camera_pull, 0.0f) << c.what;
         EXPECT_TRUE(carried->is_carried());
-        EXPECT_EQ(carried->figure->current_passive(), "NONE") << c.what;
+        EXPECT_EQ(FigurePassive(*carried->figure), "NONE") << c.what;
         // The radar shows it where it is held.
         EXPECT_NEAR(carried->radar_position().second.z, p.z, 1e-4) << c.what;
     }
@@ -90,7 +90,7 @@ TEST_F(Carry, ALiftThenALoweringOntoTheActorsOwnPlace) {
     const Interface::vec3 from = carried->figure->position;
     Main(facade->end_hug(2));
     EXPECT_EQ(hug->state, Interface::actor_t::hug_t::kLowering);
-    EXPECT_NE(carried->figure->current_passive(), "NONE");  // idle again while lowered
+    EXPECT_NE(FigurePassive(*carried->figure), "NONE");  // idle again while lowered
     Step(0.1);
     Main(facade->end_hug(2));
     EXPECT_FLOAT_EQ(hug->start.x, from.x);
@@ -120,6 +120,23 @@ TEST_F(Carry, ALiftThenALoweringOntoTheActorsOwnPlace) {
     EXPECT_EQ(second->state, Interface::actor_t::hug_t::kLifting);
     Main(facade->begin_hug(2, 9, false));  // no carrier actor: nothing
     EXPECT_EQ(HugOf(*carried), second);
+}
+
+TEST_F(Carry, ACarriedActorThatGoesLetsGoOfItsCarry) {
+    Records({{}});
+    auto carrier = Add(1, 1, {4, 5});
+    auto carried = Add(2, 1, {5, 5});
+    Main(facade->hug_actor(2, 1));
+    auto hug = HugOf(*carried);
+    ASSERT_TRUE(hug);
+    hug->draw({});
+    ASSERT_EQ(hug->state, Interface::actor_t::hug_t::kHeld);
+    ASSERT_TRUE(hug->idle_hold);
+    carried.reset();
+    Main(facade->erase_actor(2));
+    EXPECT_FALSE(facade->implement->find_actor(2));
+    EXPECT_EQ(hug->state, Interface::actor_t::hug_t::kLowering);
+    EXPECT_FALSE(hug->idle_hold);
 }
 
 // ---- warps ----
@@ -256,5 +273,5 @@ TEST_F(Warp, AShownActorIsKeptShownWhileTheExecutorLives) {
     EXPECT_FLOAT_EQ(a->ground.x, there);  // no return hop
 }
 
-}  // namespace
+}  // namespace carry_warp_test
 }  // namespace quenlow::battle_testing

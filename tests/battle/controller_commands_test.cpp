@@ -33,6 +33,8 @@
 #include "battle/unit/hidden.h"
 #include "engine/has_3d.h"
 #include "engine/script/has_adv.h"
+#include "menu/menu2.h"
+#include "menu/widget/menu.h"
 #include "tests/battle/actors_fixture.h"
 #include "tests/battle/range_fixture.h"
 
@@ -326,8 +328,14 @@ TEST_F(ControllerCommandsTest, TheHistoryOpensOnlyOverLines) {
     EXPECT_EQ(s.open_log_history(1, [&closed] { ++closed; }), nullptr);
     s.log(3, "a line");
     Drive();
+    // Opened before any camp or box set the menus' outline colour in this run.
+    widget::menu::menu_t::outline_colour = 0;
     const std::shared_ptr<void> window = s.open_log_history(-1, [&closed] { ++closed; });
     ASSERT_NE(window, nullptr);
+    auto& menu = *std::static_pointer_cast<Interface::stable_log_t>(window)->menu;
+    EXPECT_EQ(menu.item_outline, 0xFF000000u);
+    EXPECT_EQ(menu.grid().show_cursor, 0);
+    EXPECT_EQ(menu.grid().confirm_anywhere, 1);
     std::static_pointer_cast<Interface::stable_log_t>(window)->suicide();
     EXPECT_EQ(closed, 1);
 }

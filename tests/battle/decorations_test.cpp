@@ -397,15 +397,15 @@ TEST_F(DecorationsTest, TheHungerLookHoldsOnePassiveAnimation) {
     auto a = Add(7);
     auto kept = std::make_shared<int>(0);
     a->anime_keep.push_back(kept);
-    Main(facade->set_hungry(7, true));
-    EXPECT_EQ(a->figure->current_passive(), "HUNGRY");
+    Interface::set_hungry(*a, true);
+    EXPECT_EQ(FigurePassive(*a->figure), "HUNGRY");
     EXPECT_TRUE(a->anime_keep.empty());
     const void* handle = a->hunger.get();
-    Main(facade->set_hungry(7, true));
+    Interface::set_hungry(*a, true);
     EXPECT_EQ(a->hunger.get(), handle);
-    Main(facade->set_hungry(7, false));
+    Interface::set_hungry(*a, false);
     EXPECT_FALSE(a->hunger);
-    EXPECT_EQ(a->figure->current_passive(), "");
+    EXPECT_EQ(FigurePassive(*a->figure), "");
 }
 
 TEST_F(DecorationsTest, TheTpShareBelowTheConfiguredOneSwitchesTheHungerLookOn) {
@@ -423,5 +423,5 @@ TEST_F(DecorationsTest, TheTpShareBelowTheConfiguredOneSwitchesTheHungerLookOn) 
     btConfig.reset();
 }
 
-}  // namespace
+}  // namespace decorations_test
 }  // namespace quenlow::battle_testing

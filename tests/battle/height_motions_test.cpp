@@ -1,5 +1,7 @@
 // Height, size, after-image and death motions: their timing, their ends, and what
 // they leave on the actor's figure.
+#include "battle/actors/height_motions.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -7,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "battle/actors/height_motions.h"
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -185,9 +186,9 @@ TEST_F(HeightMotions, BlurLeavesFadingBlueImagesEveryQuarterTickWhileItsTokenLiv
         const double p = n * 0.0125 / 0.3;
         EXPECT_NEAR(first->image->alpha(), 0.75 - 0.75 * p, 1e-9) << n;
         const float v = std::floor(static_cast<float>(128.0 - 80.0 * p + 1e-9)) / 255.0f;
-        EXPECT_FLOAT_EQ(first->image->colour()[0], v) << n;
-        EXPECT_FLOAT_EQ(first->image->colour()[1], v) << n;
-        EXPECT_EQ(first->image->colour()[2], 1.0f);
+        EXPECT_FLOAT_EQ(FigureColour(*first->image)[0], v) << n;
+        EXPECT_FLOAT_EQ(FigureColour(*first->image)[1], v) << n;
+        EXPECT_EQ(FigureColour(*first->image)[2], 1.0f);
         Step(0.0125);
     }
     // Released: the blur notices when its timer runs out, at most 0.025 s late; its
@@ -254,5 +255,5 @@ TEST_F(HeightMotions, InstantDeadHidesAtOnceAndErasesOnTheNextRunningStep) {
     EXPECT_TRUE(Main(facade->launch(1))->ended());
 }
 
-}  // namespace
+}  // namespace height_motions_test
 }  // namespace quenlow::battle_testing

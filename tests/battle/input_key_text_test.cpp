@@ -23,13 +23,13 @@ protected:
     void SetUp() override {
         BtTextTest::SetUp();
         K::assign_key_config(K::make_default_key_config());
-        Interface::reset_pad_name_rules();
+        Interface::pad_rules_slot().reset();
         // Entry n is bound to key 0x10 + n and pad button n (stored as n + 1).
         for (int32_t n = 1; n <= 13; ++n) Bind(n, static_cast<uint8_t>(0x10 + n), n);
     }
     void TearDown() override {
         K::assign_key_config(K::make_default_key_config());
-        Interface::reset_pad_name_rules();
+        Interface::pad_rules_slot().reset();
         BtTextTest::TearDown();
     }
     void Bind(int32_t entry, uint8_t key, int32_t button) {
@@ -159,5 +159,5 @@ TEST_F(InputKeyText, PadNamesAreRewrittenOnlyWhileAPadIsInUse) {
     EXPECT_EQ(w, L"b0 b0");
 }
 
-}  // namespace
+}  // namespace input_key_text_test
 }  // namespace quenlow::battle_testing

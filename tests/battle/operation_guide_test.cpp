@@ -363,14 +363,14 @@ protected:
         height_ = static_cast<uint32_t>(720 * Scale());
         GraphicsTest::SetUp();
         graphic::settings::screen_scale = Scale();
-        Interface::forget_operation_guide_screen_size();
+        Interface::operation_guide_screen_size().reset();
         data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
         WriteTexts();
     }
     void TearDown() override {
         battle::reset_bt_text();
         graphic::settings::screen_scale = 1.0f;
-        Interface::forget_operation_guide_screen_size();
+        Interface::operation_guide_screen_size().reset();
         GraphicsTest::TearDown();
     }
     virtual float Scale() const = 0;
@@ -474,5 +474,5 @@ TEST_F(OperationGuideDrawingThreeQuarters, TableAtThreeQuartersAndAfterADeviceRe
     EXPECT_TRUE(graphics_test::MatchesGolden(DrawTable(table), "operation_guide_075.png", 24, 80));
 }
 
-}  // namespace
+}  // namespace operation_guide_test
 }  // namespace quenlow::battle_testing

@@ -317,8 +317,8 @@ TEST_F(AlertTest, TheAlarmSoundsEveryTwelveSecondsAndFadesInTenthsAfterOff) {
 
     Do(F().show_alert(false, false));
     EXPECT_TRUE(alert->sounds.empty());
-    EXPECT_EQ(Interface::alert_fade_groups(), 1u);
-    EXPECT_NE(Interface::alert_fade_timer(), 0u);
+    EXPECT_EQ(Interface::alert_fades()->groups.size(), 1u);
+    EXPECT_NE(Interface::alert_fades()->timer, 0u);
     // On again while fading: it blinks on, and its next alarm is 2 s away.
     Do(F().show_alert(true, false));
     EXPECT_EQ(Alert(), alert);
@@ -326,7 +326,7 @@ TEST_F(AlertTest, TheAlarmSoundsEveryTwelveSecondsAndFadesInTenthsAfterOff) {
     EXPECT_EQ(alert->sound_countdown, 2.0);
 
     std::vector<int32_t> volumes;
-    for (int i = 0; i < 12 && Interface::alert_fade_groups() != 0; ++i) {
+    for (int i = 0; i < 12 && Interface::alert_fades()->groups.size() != 0; ++i) {
         Interface::alert_fade_tick();
         volumes.push_back(sound->volume());
     }
@@ -336,7 +336,7 @@ TEST_F(AlertTest, TheAlarmSoundsEveryTwelveSecondsAndFadesInTenthsAfterOff) {
     EXPECT_EQ(volumes[0], VolumeToAttenuation(0.9));
     EXPECT_NEAR(volumes[4], VolumeToAttenuation(0.5), 10);
     EXPECT_TRUE(sound->destroyed());
-    EXPECT_EQ(Interface::alert_fade_timer(), 0u);
+    EXPECT_EQ(Interface::alert_fades()->timer, 0u);
 }
 
 TEST_F(AlertTest, OnceTheDeviceOrTheWindowIsGoingTheAlarmIsReleasedAtOnce) {
@@ -351,7 +351,7 @@ TEST_F(AlertTest, OnceTheDeviceOrTheWindowIsGoingTheAlarmIsReleasedAtOnce) {
         else
             Interface::end_alert_fades();
         Do(F().show_alert(false, false));
-        EXPECT_EQ(Interface::alert_fade_groups(), 0u) << window_gone;
+        EXPECT_EQ(Interface::alert_fades()->groups.size(), 0u) << window_gone;
         RunExact(5.0);
         EXPECT_EQ(alert->owner, nullptr) << window_gone;  // removed itself
         alert.reset();
@@ -364,10 +364,10 @@ TEST_F(AlertTest, OnceTheDeviceOrTheWindowIsGoingTheAlarmIsReleasedAtOnce) {
     RunExact(2.0);
     auto sound = Alert()->sounds.at(0);
     Do(F().show_alert(false, false));
-    ASSERT_EQ(Interface::alert_fade_groups(), 1u);
+    ASSERT_EQ(Interface::alert_fades()->groups.size(), 1u);
     Interface::end_alert_fades();
     EXPECT_TRUE(sound->destroyed());
-    EXPECT_EQ(Interface::alert_fade_timer(), 0u);
+    EXPECT_EQ(Interface::alert_fades()->timer, 0u);
 }
 
 // ---- miasma ---------------------------------------------------------------------------------------------

@@ -34,21 +34,50 @@ TEST_F(TimeStopTest, LastsAsLongAsItsBundlesAndTakesInNewActors) {
     auto first = Stop();
     ASSERT_TRUE(first);
     EXPECT_TRUE(FieldFrozen());
-    EXPECT_TRUE(paused->figure->inverted());
-    EXPECT_EQ(paused->figure->current_passive(), "FREEZE");
-    EXPECT_FALSE(plain->figure->inverted());
+    EXPECT_TRUE(FigureInverted(*paused->figure));
+    EXPECT_EQ(FigurePassive(*paused->figure), "FREEZE");
+    EXPECT_FALSE(FigureInverted(*plain->figure));
     auto late = AddActor(3, true);
-    EXPECT_TRUE(late->figure->inverted());
+    EXPECT_TRUE(FigureInverted(*late->figure));
 
     auto second = Stop();
     first.reset();
     EXPECT_TRUE(FieldFrozen());
-    EXPECT_TRUE(paused->figure->inverted());
+    EXPECT_TRUE(FigureInverted(*paused->figure));
     second.reset();
     Step(0.01);  // the holders let go of expired requests in the next step
     EXPECT_FALSE(FieldFrozen());
-    EXPECT_FALSE(paused->figure->inverted());
-    EXPECT_FALSE(AddActor(4, true)->figure->inverted());
+    EXPECT_FALSE(FigureInverted(*paused->figure));
+    EXPECT_FALSE(FigureInverted(*AddActor(4, true)->figure));
+}
+
+// The battle's floor is the 3D layer's field: its models stand still while a stop
+// lives and move on once it has ended.
+TEST_F(TimeStopTest, TheFloorStandsStillWhileTheStopLives) {
+    struct floor_t : core::field_map_i {
+        void advance(double step) override { advanced += step; }
+        void draw(const stage_callback_t&) override {}
+        std::vector<animation_failure_t> start_animations() override { return {}; }
+        void release_objects() override {}
+        double advanced = 0.0;
+    };
+    Records({{}});
+    auto* layer = facade->implement->layer_3d();
+    ASSERT_TRUE(layer);
+    auto floor = std::make_shared<floor_t>();
+    layer->field = floor;
+    inputter::state_t s;
+    s.raw_step = s.step = 0.25;
+    s.running = true;
+    layer->advance(s);
+    EXPECT_EQ(floor->advanced, 0.25);
+    auto kept = Stop();
+    layer->advance(s);
+    EXPECT_EQ(floor->advanced, 0.25);
+    kept.reset();
+    layer->advance(s);
+    EXPECT_EQ(floor->advanced, 0.5);
+    layer->field.reset();
 }
 
 TEST_F(TimeStopTest, WithoutACallbackNothingStaysStopped) {
@@ -57,7 +86,7 @@ TEST_F(TimeStopTest, WithoutACallbackNothingStaysStopped) {
     Main(facade->the_world({}));
     Step(0.01);
     EXPECT_FALSE(FieldFrozen());
-    EXPECT_FALSE(paused->figure->inverted());
+    EXPECT_FALSE(FigureInverted(*paused->figure));
 }
 
 TEST_F(TimeStopTest, FieldStagesInvertOnlyInTheirRangesWithTheFlag) {
@@ -74,5 +103,5 @@ TEST_F(TimeStopTest, FieldStagesInvertOnlyInTheirRangesWithTheFlag) {
     }
 }
 
-}  // namespace
+}  // namespace time_stop_test
 }  // namespace quenlow::battle_testing

@@ -176,7 +176,7 @@ TEST_F(OptionsDrawing, AnIconInAMarkRowTakesItsPlaceInTheColumn) {
 TEST_F(OptionsDrawing, ACompanionsFigureStandsAtTheLowerRight) {
     constexpr int32_t kValet = 0x190;
     // Figure 7's picture: a red cell over blue and a green one, 8 × 8 each, standing
-    // side by side in its "STAND" animation.
+    // side by side in its "STAND_1" animation.
     std::vector<uint32_t> cells(16 * 8);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 16; ++x)
@@ -186,16 +186,16 @@ TEST_F(OptionsDrawing, ACompanionsFigureStandsAtTheLowerRight) {
     graphics_test::SpriteFile sprite;
     sprite.textures = {{"cells.png", 0}};
     sprite.parts = {{0, 1, 0, 0, 8, 8, -8, 0}, {0, 1, 8, 0, 8, 8, 0, 0}};
-    sprite.animations = {{"STAND", "p1"}};
+    sprite.animations = {{"STAND_1", "p1"}};
     sandbox_.WriteFile("program/sprite/unit/ch007.spr", sprite.Bytes());
     data_testing::RecordBytes record(96);
     record.i32(0, kValet)
         .i32(4, 'S')
         .i32(8, 7)
         .text(36, "stand")
-        .f32(48, -4.0f)
-        .f32(52, -8.0f)
-        .f32(56, 10.0f);
+        .f32(56, 10.0f)
+        .f32(84, -4.0f)
+        .f32(88, -8.0f);
     sandbox_.WriteFile("program/data/btActor.dat", data_testing::Fld1(96, {record}));
     reset_record_tables();
     Interface::install_puppet_figures();

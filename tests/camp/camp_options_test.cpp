@@ -263,7 +263,7 @@ TEST_F(CampOptions, PadButtonsShowTheConnectedPadsLabels) {
     auto texts = BaseTexts();
     texts[7] = {{1, {"^A$"}}};  // rule 1: "A" becomes text 1 of group 6
     WriteTexts(texts);
-    Interface::reset_pad_name_rules();
+    Interface::pad_rules_slot().reset();
     battle_testing::FakeKeys input;
     for (const bool connected : {false, true}) {
         SCOPED_TRACE(connected);
@@ -273,7 +273,7 @@ TEST_F(CampOptions, PadButtonsShowTheConnectedPadsLabels) {
         EXPECT_EQ(Rows(*list->window)[0].second, connected ? "B" : "A");
         camp_process().release();
     }
-    Interface::reset_pad_name_rules();
+    Interface::pad_rules_slot().reset();
 }
 
 TEST_F(CampOptions, RestoringKeyboardDefaultsKeepsThePadAndWritesTheFileEvenUnchanged) {

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "puppet/articulated/shared_caches.h"
 #include "puppet/holder.h"
 #include "tests/puppet/articulated_fixture.h"
 #include "tests/support/log_capture.h"
@@ -15,6 +16,12 @@ namespace puppet_test {
 namespace articulated_test {
 
 using namespace quenlow::articulated;
+
+// Entries now in the project cache, live or expired.
+size_t ProjectEntries() {
+    std::lock_guard guard(shared::TheCaches().lock);
+    return shared::TheCaches().projects.size();
+}
 
 const std::string kNoAnimes;
 
@@ -61,13 +68,13 @@ TEST_F(ArticulatedTest, AProjectLoadsOnceForEverySpellingAndAgainAfterItsLastUse
     EXPECT_EQ(shared::GetProject(shared::MakePathKey("sub/../HERO")), first);
     ASSERT_TRUE(shared::FindAnimePack(*first, "MAIN"));
     EXPECT_TRUE(shared::FindAnimationInPack(*shared::FindAnimePack(*first, "main"), "idle"));
-    const size_t entries = shared::ProjectCacheSize();
+    const size_t entries = ProjectEntries();
     std::weak_ptr<const Project> old = first;
     first.reset();
     EXPECT_TRUE(old.expired());
     auto again = shared::GetProject(key);
     EXPECT_TRUE(again);
-    EXPECT_EQ(shared::ProjectCacheSize(), entries);  // the expired entry is reused
+    EXPECT_EQ(ProjectEntries(), entries);  // the expired entry is reused
 }
 
 TEST_F(ArticulatedTest, AnUnknownProjectLogsAndGivesNothing) {
@@ -84,15 +91,15 @@ TEST_F(ArticulatedTest, AnUnknownProjectLogsAndGivesNothing) {
 
 TEST_F(ArticulatedTest, ExpiredEntriesArePurgedWhenTheCountMovesByMoreThanFifteen) {
     shared::PurgeExpired();
-    const size_t base = shared::ProjectCacheSize();
+    const size_t base = ProjectEntries();
     for (int i = 0; i < 15; ++i) {
         Write("p" + std::to_string(i) + ".sspj", ProjectXml({}, {}));
         EXPECT_TRUE(shared::GetProject(shared::MakePathKey("p" + std::to_string(i))));  // dropped at once
     }
-    EXPECT_EQ(shared::ProjectCacheSize(), base + 15);
+    EXPECT_EQ(ProjectEntries(), base + 15);
     Write("p15.sspj", ProjectXml({}, {}));
     auto kept = shared::GetProject(shared::MakePathKey("p15"));
-    EXPECT_EQ(shared::ProjectCacheSize(), base + 1);  // the sixteenth load purged the others
+    EXPECT_EQ(ProjectEntries(), base + 1);  // the sixteenth load purged the others
 }
 
 TEST_F(ArticulatedTest, PreparationLinksPartsAndSurvivesParentCycles) {
@@ -377,5 +384,5 @@ TEST_F(PlayerTest, CellsAreFoundInTheNamedMapOrAnyOther) {
     }
 }
 
-}  // namespace
+}  // namespace articulated_test
 }  // namespace puppet_test
