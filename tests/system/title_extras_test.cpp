@@ -43,7 +43,6 @@ protected:
         t.names = std::move(names);
         t.flags.assign(t.names.size(), 0);
         t.scramble_code = code;
-        t.has_scramble_code = true;
     }
     static std::string Bytes(std::initializer_list<int> values) {
         std::string s;
@@ -108,7 +107,7 @@ TEST_F(TitleExtrasTest, ShortUnknownOrMissingFlagFilesLoadAsTheirRulesSay) {
     }
     // Without a scramble code nothing loads and the flag bytes are emptied.
     UseItems({"a"});
-    sc::TitleTables().has_scramble_code = false;
+    sc::TitleTables().scramble_code = 0;
     EXPECT_FALSE(CallTitleFunction("LoadTitleFlagData", {951}));
     EXPECT_TRUE(sc::TitleTables().flags.empty());
 }
