@@ -14,6 +14,7 @@
 #include "system/title/title_link.h"
 #include "tests/system/save_fixture.h"
 #include "tests/system/title_fixture.h"
+#include "tests/system/title_uninstall.h"
 
 namespace title_extras_test {
 
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override {
         tt::ExtrasMenu().Close();
-        tt::UninstallTitle();
+        quenlow::system_testing::UninstallTitle();
         sc::TitleTables() = {};
         quenlow::system::SaveShell() = {};
         SaveFolderTest::TearDown();
