@@ -117,12 +117,6 @@ double config_table_t::get_double(uint32_t id, double fallback) {
     return fallback;
 }
 
-void config_table_ensure() {
-    btConfig.ensure();
-}
-const any::CAny* config_table_find(uint32_t id) {
-    return btConfig.find(id);
-}
 int32_t config_table_get_int(uint32_t id, int32_t fallback) {
     return btConfig.get_int(id, fallback);
 }

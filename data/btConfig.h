@@ -57,8 +57,6 @@ inline constexpr uint32_t kConfigMarker = 0xFEEBBEEFu;
 any::CAny config_value_from_tagged(const tagged_node_t& node, uint32_t index);
 
 // The getters over btConfig.
-void config_table_ensure();
-const any::CAny* config_table_find(uint32_t id);
 int32_t config_table_get_int(uint32_t id, int32_t fallback);
 double config_table_get_double(uint32_t id, double fallback);
 

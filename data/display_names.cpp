@@ -74,62 +74,6 @@ counted_string_t seal_name(int32_t kind) {
     return counted_string_t::from_cstr(hex_ring_format(hex));
 }
 
-int32_t unitinf_category(const info::unitinf_t& record) {
-    switch (record.kind()) {
-        case 6:
-            return 6;
-        case 8:
-            return 7;
-        case 9:
-            return 8;
-        case 7: {
-            const uint8_t bits = record.equip_bits();
-            for (int32_t i = 0; i < 5; ++i)
-                if (bits & (1u << i)) return i + 1;
-            break;
-        }
-        default:
-            break;
-    }
-    const auto item_class = static_cast<uint32_t>(record.item_class());
-    if (item_class >= 0x21000020u && item_class <= 0x21000024u)
-        return static_cast<int32_t>(item_class - 0x21000020u) + 1;
-    switch (item_class) {
-        case 0x21000030u:
-            return 7;
-        case 0x21000040u:
-        case 0x21000080u:
-        case 0x21000081u:
-            return 8;
-        case 0x21000050u:
-            return 6;
-        default:
-            break;
-    }
-    if (item_class >= 0x21000060u && item_class <= 0x21000063u)
-        return static_cast<int32_t>(item_class - 0x21000060u) + 9;
-    return 13;
-}
-
-bool action_kind_test(const action_record_t& action) {
-    switch (action.kind) {
-        case 2:
-        case 9:
-        case 11:
-        case 18:
-        case 34:
-            return true;
-        case 4: {
-            const info::conditioninf_t* condition = btCondition.find(action.parameter[0]);
-            return condition != nullptr && (condition->flags51() & 0x01) != 0;
-        }
-        case 8:
-            return action.parameter[0] < 0 || action.parameter[1] < 0 || action.parameter[2] < 0;
-        default:
-            return false;
-    }
-}
-
 bool flag_mask_match(uint8_t m, uint8_t a, uint8_t b) {
     if ((m & 0x7e) == 0) return true;
     const bool tests[5] = {
@@ -142,11 +86,6 @@ bool flag_mask_match(uint8_t m, uint8_t a, uint8_t b) {
     bool any = false;
     for (bool t : tests) any = any || t;
     return (m & 0x01) ? any : !any;
-}
-
-int32_t flag_byte_state(uint8_t flags) {
-    if (flags & 0x02) return 2;
-    return flags != 0 ? 1 : 0;
 }
 
 }  // namespace quenlow

@@ -98,10 +98,6 @@ int32_t dungeon_mode_of(int32_t dungeon_id) {
     }
 }
 
-int32_t floorinf_dungeon_mode(const info::floorinf_t& floor) {
-    return dungeon_mode_of(floor.dungeon_id());
-}
-
 counted_string_t dungeon_mode_name(int32_t mode) {
     switch (mode) {
         case dungeon_mode_normal:
@@ -123,11 +119,6 @@ const info::droppedinf_t* drop_table_begin() {
 
 const info::droppedinf_t* drop_table_end() {
     return current_drop_table().last;
-}
-
-int32_t drop_table_count() {
-    const drop_range_t table = current_drop_table();
-    return static_cast<int32_t>(table.last - table.first);
 }
 
 const info::droppedinf_t* drop_table_find(int32_t id) {

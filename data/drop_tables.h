@@ -24,14 +24,12 @@ enum dungeon_mode : int32_t {
 
 // 1 for 0x25100004 to 0x25100006, 3 for 0x25100007, else 0.
 int32_t dungeon_mode_of(int32_t dungeon_id);
-int32_t floorinf_dungeon_mode(const info::floorinf_t& floor);
 // "Normal", "Kaerazu", "_rouge", "Kodoku", else the number.
 counted_string_t dungeon_mode_name(int32_t mode);
 
 // ---- the current drop table ---------------------------------------------------------------------
 const info::droppedinf_t* drop_table_begin();
 const info::droppedinf_t* drop_table_end();
-int32_t drop_table_count();
 // The record whose key is the id, or null.
 const info::droppedinf_t* drop_table_find(int32_t id);
 // The key of a seal kind's row: 1 to 9 and 19 for weapons, plus 20 for protection;

@@ -320,16 +320,4 @@ bool read_optional_engine(const tagged_node_t& array, size_t& cursor, engine_hol
     return true;
 }
 
-// ---- numeric helpers ----------------------------------------------------------------------------
-
-double interpolate_clamped(double x, double x0, double x1, double y0, double y1) {
-    const double t = x0 == x1 ? 1.0 : (x - x0) / (x1 - x0);
-    const double y = y0 == y1 ? y0 : y0 + (y1 - y0) * t;
-    return std::clamp(y, std::min(y0, y1), std::max(y0, y1));
-}
-
-std::array<float, 2> polar_to_vector(float angle, float length) {
-    return {std::cos(angle) * length, std::sin(angle) * length};
-}
-
 }  // namespace quenlow::data

@@ -125,9 +125,5 @@ Xorshift::xorshift_t<32>& thread_xorshift32();
 using engine_holder_t = std::shared_ptr<Xorshift::xorshift_t<64>>;
 bool read_optional_engine(const tagged_node_t& array, size_t& cursor, engine_holder_t& holder);
 
-// ---- numeric helpers ------------------------------------------------------------------------------
-double interpolate_clamped(double x, double x0, double x1, double y0, double y1);
-std::array<float, 2> polar_to_vector(float angle, float length);
-
 }  // namespace data
 }  // namespace quenlow

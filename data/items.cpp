@@ -485,10 +485,6 @@ counted_string_t item_t::short_name(bool icon_and_plus) const {
     return item_display_name(*this, 0, 3, 8, 3, 8, icon_and_plus, icon_and_plus, false);
 }
 
-counted_string_t item_t::long_name() const {
-    return item_display_name(*this, 0, 5, 10, 3, 8, false, false, true);
-}
-
 counted_string_t item_t::description() const {
     if (is_equipment()) {
         if ((flags & kItemSpecialSeal) != 0) {
@@ -818,12 +814,6 @@ int32_t item_list_t::add(const item_t& item) {
     return last;
 }
 
-int32_t item_list_t::push_copy(const item_t& item) {
-    std::vector<item_t>& items = modify_entries();
-    items.push_back(item);
-    return static_cast<int32_t>(items.size()) - 1;
-}
-
 result_id item_list_t::check_equipment(int32_t index) {
     const item_t* entry = at(index);
     if (entry == nullptr) return item_result::kOutside;
@@ -953,11 +943,6 @@ item_list_t::move_result_t item_list_t::move_units(item_list_t& source, int32_t 
         if (!all || !result.source_remains) break;
     }
     return result;
-}
-
-void item_list_t::merge_stacks() {
-    ensure_parsed();
-    merge_item_stacks(modify_entries());
 }
 
 void merge_item_stacks(std::vector<item_t>& items) {

@@ -147,7 +147,6 @@ struct item_t {
 
     // Names (with the colour and icon mark-up) and the description.
     counted_string_t short_name(bool icon_and_plus) const;
-    counted_string_t long_name() const;
     counted_string_t description() const;
 
     int32_t consumable_value() const;
@@ -181,8 +180,7 @@ int32_t seal_passive_id(int32_t seal_kind, bool weapon);
 // Parameter (record byte 16) -> summed count over the entries of one kind.
 std::map<int32_t, uint32_t> collect_effect_totals(info::passive kind, const passive_map_t& map);
 
-// The display name with its mark-up (see short_name and long_name for the usual
-// variants).
+// The display name with its mark-up (see short_name for the usual variants).
 counted_string_t item_display_name(const item_t& item, int32_t name_variant, int32_t weapon_variant_a,
                                    int32_t protection_variant_a, int32_t weapon_variant_b,
                                    int32_t protection_variant_b, bool icon, bool plus,
@@ -228,7 +226,6 @@ public:
     // Fills stacks first; returns the entry that took the last units (-1: none). The
     // capacity is not checked (check_add first).
     int32_t add(const item_t& item);
-    int32_t push_copy(const item_t& item);
     // 1 done, 2 done and the item stays bound, 4 outside the list.
     using binding_callback_t = std::function<bool()>;
     result_id equip(int32_t index, int32_t unit, bool in_dungeon, const binding_callback_t& binding_lifted);
@@ -241,7 +238,6 @@ public:
     move_result_t move_units(item_list_t& source, int32_t index, bool all);
     // Removes the entry (false outside the list).
     bool erase(int32_t index);
-    void merge_stacks();
 
     // ---- lookups ----
     // The equipped entry of kind 7 + slot of the unit, or -1.

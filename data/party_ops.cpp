@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "data/companions.h"
@@ -12,7 +11,6 @@
 #include "data/passives.h"
 #include "data/record_tables.h"
 #include "data/run_state.h"
-#include "olib/tagged_convert.h"
 #include "olib/xorshift.h"
 
 namespace quenlow::data {
@@ -157,20 +155,6 @@ std::pair<int32_t, bool> add_valet_for_script(int32_t id) {
 
 void reset_active_valets() {
     game_data().avalet.modify().clear();
-}
-
-void clear_item_selection() {
-    clear_selected_item();
-}
-
-bool read_seeds(uint8_t* destination, const tagged_node_t& document) {
-    if (destination == nullptr || !document.is_object()) return false;
-    const tagged_node_t* seeds = document.find("seeds");
-    if (seeds == nullptr) return false;
-    const tagged_bytes_t bytes = tagged_get_binary(*seeds);
-    if (!bytes.ok || bytes.size() != 16) return false;
-    std::memcpy(destination, bytes.begin, 16);
-    return true;
 }
 
 }  // namespace quenlow::data

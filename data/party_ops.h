@@ -1,15 +1,10 @@
 // Operations on the persistent party data behind the battle and data script
 // functions: resetting levels and status after a run, resetting the run data,
-// adding a companion, clearing the active companions and reading the saved seeds of
-// a battle backup. Main thread only.
+// adding a companion and clearing the active companions. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <utility>
-
-namespace quenlow {
-class tagged_node_t;
-}
 
 namespace quenlow::data {
 
@@ -37,9 +32,5 @@ bool player_exists(int32_t id);
 // existed; {0, false} for id 0 or an id without a unit record.
 std::pair<int32_t, bool> add_valet_for_script(int32_t id);
 void reset_active_valets();
-void clear_item_selection();
-// Copies the 16 bytes of the document's "seeds" binary value; false (and nothing
-// copied) for any other value or without a destination.
-bool read_seeds(uint8_t* destination, const tagged_node_t& document);
 
 }  // namespace quenlow::data

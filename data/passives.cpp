@@ -109,10 +109,6 @@ uint32_t passive_generation() {
     return generation();
 }
 
-void set_passive_generation(uint32_t value) {
-    generation() = value;
-}
-
 // ---- queries
 // ------------------------------------------------------------------------------------------------
 

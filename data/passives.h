@@ -84,8 +84,6 @@ std::shared_ptr<const passive_map_t> party_passives();
 void invalidate_party_passives();
 // Advanced by every invalidation; never 0 after the first.
 uint32_t passive_generation();
-// For tests: sets the counter (the next invalidation adds one to it).
-void set_passive_generation(uint32_t value);
 
 // ---- queries ------------------------------------------------------------------------------------------
 // Totals of one effect kind. For the party map a null overlay means the status

@@ -13,10 +13,6 @@ const race_reaction_t* find_race_reaction(int32_t race) {
     return it != table.end() ? &it->second : nullptr;
 }
 
-void set_race_reaction(int32_t race, race_reaction_t entry) {
-    race_reaction_table()[race] = entry;
-}
-
 void clear_race_reactions() {
     race_reaction_table().clear();
 }

@@ -11,9 +11,10 @@
 
 namespace quenlow::data {
 
+// Plain data: the table value-initialises its entries (both fields 0).
 struct race_reaction_t {
-    double time = 0.0;
-    uint8_t flag = 0;
+    double time;
+    uint8_t flag;
 };
 
 using race_reaction_table_t = std::map<int32_t, race_reaction_t>;
@@ -22,8 +23,6 @@ using race_reaction_table_t = std::map<int32_t, race_reaction_t>;
 race_reaction_table_t& race_reaction_table();
 // The race's entry, or null.
 const race_reaction_t* find_race_reaction(int32_t race);
-// Adds or replaces the race's entry.
-void set_race_reaction(int32_t race, race_reaction_t entry);
 // Empties the table (part of the new-game reset).
 void clear_race_reactions();
 

@@ -73,7 +73,6 @@ struct unitinf_t : fld_record_t<76> {
         const auto bits = static_cast<uint32_t>(read_i32(20)) & 0x1FFFFFu;
         return static_cast<int32_t>(bits ^ 0x100000u) - 0x100000;
     }
-    uint8_t equip_bits() const { return raw[24]; }
     // The stack limit as stored; weapons (kind 7) keep their weapon type bits here.
     int32_t stack_limit_field() const { return read_i32(24); }
     // The use type of an item; non-zero marks a consumable.

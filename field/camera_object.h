@@ -33,7 +33,7 @@ public:
     void RestoreState() override;
 
     void SetTarget(int32_t id) { SetUserValue(0, id); }
-    int32_t GetTarget() const { return user_values_.empty() ? 0 : user_values_[0]; }
+    int32_t GetTarget() const { return GetUserValue(0); }
     void SetEye(float x, float y, float z) { SetEye(Vector3{x, y, z}); }
     // Turns the camera about its look-at point so that its eye passes through the point.
     void SetEye(const Vector3& eye);

@@ -527,17 +527,6 @@ std::unique_ptr<CEffTestProc>& EffectTestInstance() {
     return instance;
 }
 
-bool EffectTestCreate(const char* field_name, const char* character_name) {
-    std::unique_ptr<CEffTestProc>& instance = EffectTestInstance();
-    instance.reset();
-    instance = std::make_unique<CEffTestProc>();
-    if (!instance->scene) {
-        instance.reset();
-        return false;
-    }
-    return instance->scene->Setup(field_name, character_name);
-}
-
 void EffectTestRelease() {
     EffectTestInstance().reset();
 }

@@ -4,12 +4,12 @@
 //
 // The scene (`CEffTest`, a `CGameMain`) runs as the process "EffTest" through
 // `CGameProc`, which the scripts reach through the process-wide instance slot
-// (`EffectTestInstance`). `EffectTestCreate` makes it just below the "Script"
-// process and lets it settle for a second; `EffectTestBegin` brings it to the top;
+// (`EffectTestInstance`). The scripts make a process (it stands just below the "Script"
+// process) and set it up, and it settles for a second; `EffectTestBegin` brings it to the top;
 // a still right click, Esc or pad button 2 hands the top back to "Script" with
 // "Result" 1, and walking into the exit a script marked on the ground hands it back
-// with "Result" 2, so that a story can go on from a place. The scene owns the field objects, their timelines, the effects and the
-// collision mesh while it lives and empties them when it goes. Main thread only.
+// with "Result" 2, so that a story can go on from a place. The scene owns the field objects, their timelines,
+// the effects and the collision mesh while it lives and empties them when it goes. Main thread only.
 #pragma once
 
 #include <array>
@@ -179,9 +179,6 @@ using CEffTestProc = CGameProc<CEffTest>;
 std::unique_ptr<CEffTestProc>& EffectTestInstance();
 
 // ---- what the scripts do with it --------------------------------------------------------------
-// Drops the old process; a new one below "Script"; true when the scene was set up.
-// A process whose set-up failed stays (it still hands control back).
-bool EffectTestCreate(const char* field_name, const char* character_name);
 void EffectTestRelease();
 // The process's active and visible flags.
 void EffectTestSetEnable(bool on);

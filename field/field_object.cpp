@@ -19,11 +19,6 @@ bool CObject::Load(const char* /*path*/) {
     return true;
 }
 
-Vector3 CObject::GetBodySize() const {
-    const ObjectDescription& d = description_;
-    return {d.size * d.body_radius, d.size * d.body_height + d.height_offset, 0};
-}
-
 void CObject::SetFacing(int32_t direction) {
     SetYaw(static_cast<float>(direction % 8) * (platform::d3d::kPi / 4));
 }
@@ -92,13 +87,6 @@ ObjectRef CreateFieldObject(int32_t kind, const char* path) {
 ObjectRef FindObjectById(int32_t id) {
     for (const ObjectRef& o : FieldObjectList())
         if (o && o->id == id) return o;
-    return nullptr;
-}
-
-ObjectRef FindObjectEntry(const CObject* object) {
-    if (!object) return nullptr;
-    for (const ObjectRef& o : FieldObjectList())
-        if (o.get() == object) return o;
     return nullptr;
 }
 

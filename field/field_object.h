@@ -75,8 +75,6 @@ public:
     // Logs "<class> Loading."; the kinds load their resource. False leaves the object empty.
     virtual bool Load(const char* path);
     virtual const char* ClassName() const { return "CObject"; }
-    // (size × body radius, size × body height + height offset, 0)
-    Vector3 GetBodySize() const;
 
     // ---- placement -------------------------------------------------------------------------
     virtual void SetPosition(float x, float y, float z) { SetPosition(Vector3{x, y, z}); }
@@ -161,8 +159,6 @@ quenlow::field::SFieldExtend& FieldObjectEnvironment();
 ObjectRef CreateFieldObject(int32_t kind, const char* path);
 // The first listed object with that id, or empty.
 ObjectRef FindObjectById(int32_t id);
-// The list's reference to that very object, or empty.
-ObjectRef FindObjectEntry(const CObject* object);
 
 // ---- angles ------------------------------------------------------------------------------------
 // A value in [0, period).

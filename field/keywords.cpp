@@ -96,9 +96,4 @@ keyword_t find_keyword(const char* token) {
     return keyword_t::none_found;
 }
 
-const char* keyword_text(keyword_t word) {
-    const auto i = static_cast<int32_t>(word);
-    return i >= 0 && i < static_cast<int32_t>(keyword_t::count) ? kWords[i] : "";
-}
-
 }  // namespace quenlow::field

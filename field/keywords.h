@@ -93,6 +93,5 @@ enum class keyword_t : int32_t {
 
 // The table's word of a token, or none_found.
 keyword_t find_keyword(const char* token);
-const char* keyword_text(keyword_t word);
 
 }  // namespace quenlow::field

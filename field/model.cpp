@@ -617,16 +617,8 @@ double CModel::time() const {
     return hot_->time;
 }
 
-void CModel::SetTime(double time) {
-    hot_->time = time;
-}
-
 double CModel::speed() const {
     return hot_->speed;
-}
-
-void CModel::SetSpeed(double speed) {
-    hot_->speed = speed;
 }
 
 uint8_t CModel::flags() const {

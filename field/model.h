@@ -140,11 +140,9 @@ public:
                              const d3d::Vector3& maximum) const;
 
     // The model's clock in seconds (the field's own with kGlobalTime), the rate it runs
-    // at, and its k* flags; the owners set them.
+    // at (1: no owner changes it), and its k* flags, which the owners set.
     double time() const;
-    void SetTime(double time);
     double speed() const;
-    void SetSpeed(double speed);
     uint8_t flags() const;
     void SetFlags(uint8_t flags);
 

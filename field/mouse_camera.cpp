@@ -44,13 +44,6 @@ void CameraValues(const graphic::raw_camera_t& camera, float out[6]) {
     out[5] = camera.distance;
 }
 
-void SetCameraValues(graphic::raw_camera_t& camera, const float values[6]) {
-    camera.at = {values[0], values[1], values[2]};
-    camera.yaw = values[3];
-    camera.pitch = values[4];
-    camera.distance = values[5];
-}
-
 void ClientCursor(int32_t* x, int32_t* y, bool* inside) {
     float fx = 0, fy = 0;
     bool in = false;

@@ -34,7 +34,6 @@ bool KeyboardCameraControl(graphic::raw_camera_t& camera, double step, bool rota
 
 // The camera in its six values: target x, y, z, azimuth, elevation, distance.
 void CameraValues(const graphic::raw_camera_t& camera, float out[6]);
-void SetCameraValues(graphic::raw_camera_t& camera, const float values[6]);
 
 // The cursor in the device window's client pixels (whole pixels), and whether it lies
 // in the client area; (0, 0) and false without a shell.

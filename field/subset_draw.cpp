@@ -520,17 +520,6 @@ d3d::Vector3 FadeRayStart(size_t ray) {
     return ray == 0 ? FadeFocus() : FadeFigures()[ray - 1];
 }
 
-d3d::Vector3 FadeRayEye() {
-    return g_d3d_app ? g_d3d_app->eye : d3d::Vector3{};
-}
-
-bool FadeRayClearOf(size_t ray, const d3d::Matrix& world, const d3d::Vector3& box_min,
-                    const d3d::Vector3& box_max) {
-    if (ray >= FadeRayCount()) return true;
-    const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
-    return RayClearOfBox(FadeRayStart(ray), g_d3d_app->eye, world, lo, hi);
-}
-
 void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void*, double step) {
     if (!s.material || !c->mesh || !g_d3d_app) return;
     SFieldMaterialExtend& m = *s.material;

@@ -42,11 +42,6 @@ const fade_rays_t& FadeRays();
 // none without a camera (the fade then does nothing).
 size_t FadeRayCount();
 d3d::Vector3 FadeRayStart(size_t ray);
-d3d::Vector3 FadeRayEye();
-// True when that ray passes clear of the box placed by `world`: no translucent piece
-// inside it can be met by it.
-bool FadeRayClearOf(size_t ray, const d3d::Matrix& world, const d3d::Vector3& box_min,
-                    const d3d::Vector3& box_max);
 // The update of translucent subsets: fades the model's own piece by 2 per second
 // towards the translucency alpha while the ray from the focus, or from one of the
 // figures, towards the eye meets it, else towards 1.

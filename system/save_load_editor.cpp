@@ -120,13 +120,6 @@ int32_t save_load_editor_t::first_page(int32_t requested) const {
     return std::min(page, page_count - 1);
 }
 
-void save_load_editor_t::show_page(int32_t page) {
-    if (page < 0 || page >= page_count) return;
-    current_page = page;
-    if (page < kAutoPage) last_manual_page = page;
-    page_changed(false);
-}
-
 bool save_load_editor_t::set_state(int32_t new_state, bool refresh, int32_t new_source) {
     if (new_state == state && !refresh && new_source < 0) return false;
     state = new_state;

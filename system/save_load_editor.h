@@ -54,7 +54,6 @@ public:
     int32_t first_page(int32_t requested) const;
     // True when something changed; the shown page is rebuilt.
     bool set_state(int32_t state, bool refresh, int32_t source);
-    void show_page(int32_t page);
 
     // ---- the player's choices --------------------------------------------------------------------
     // A decide on a page's slot (enabled: the cell may be chosen).

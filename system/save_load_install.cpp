@@ -48,15 +48,17 @@ void InstallSaveLoadScreens() {
     // The camp's command menu and the message window's buttons open them too.
     camp::camp_system_link().open_save_menu = [] { return OpenSaveMenu(false, 0); };
     camp::camp_system_link().open_load_menu = [] { return OpenLoadMenu(false); };
-    // The camp's "Save" first writes the save point to the next automatic slot; named,
-    // it keeps the image's title and takes the label the battle was entered under.
-    camp::camp_system_link().auto_save = [](bool named) {
+    // The camp's "Save" first brings the save point up to date, for the screen it opens
+    // to write: nothing goes to the automatic ring, so that a cancelled screen costs no
+    // automatic save. Named, the point keeps the image's title and takes the label the
+    // battle was entered under; otherwise only the document is renewed.
+    camp::camp_system_link().save_point = [](bool named) {
         if (!named) {
-            BuildGameSave(nullptr, nullptr, true, false, false, 0);
+            BuildGameSave(nullptr, nullptr, false, true, false, 0);
             return;
         }
         const std::string label = battle::battle_save_label ? *battle::battle_save_label : std::string();
-        BuildGameSave("*", label.c_str(), true, false, false, 0);
+        BuildGameSave("*", label.c_str(), false, true, false, 0);
     };
     scenario::system_menu_link_t& link = scenario::SystemMenuLink();
     link.open_save_menu = [] { OpenSaveMenu(false, 0); };

@@ -83,10 +83,6 @@ SaveSlotRecord* SlotRecord(int32_t slot) {
     return &SaveSlots().records[static_cast<size_t>(slot)];
 }
 
-void InitSlotRecord(SaveSlotRecord& record) {
-    record = SaveSlotRecord{};
-}
-
 void ScanSaveSlots(bool force) {
     SaveSlotTable& table = SaveSlots();
     if (force) table.scanned = false;

@@ -43,8 +43,6 @@ SaveSlotRecord* SlotRecord(int32_t slot);
 bool ReadSlotHeader(std::span<const uint8_t> file, SaveHeader& header, std::string* fault = nullptr);
 // Fills the table from the slot files; nothing when it was scanned and force is off.
 void ScanSaveSlots(bool force);
-// A record with a fresh header (mark 0), time 0, not present.
-void InitSlotRecord(SaveSlotRecord& record);
 // The newest present slot in [first, end) (equal times: the lower slot); -1 for none.
 int32_t FindNewestSlot(int32_t first, int32_t end);
 // The text of a slot's menu items: date, time and title, or "データ無し" (Shift-JIS).

@@ -122,7 +122,7 @@ std::shared_ptr<toplevel_t> toplevel_t::live() {
 }
 
 std::shared_ptr<toplevel_t> toplevel_t::instance() {
-    if (auto overlay = LiveOverlay().lock()) return overlay;
+    if (auto overlay = live()) return overlay;
     auto overlay = std::make_shared<toplevel_t>();
     LiveOverlay() = overlay;
     return overlay;

@@ -49,14 +49,8 @@ public:
     std::shared_ptr<widget::font_text_t> add_bt_label_right(int32_t id, float x, float y);
     // "%d" of the value, right-aligned.
     std::shared_ptr<widget::font_text_t> add_number(int32_t value, float x, float y);
-    std::shared_ptr<widget::font_text_t> add_format(float x, float y, const char* format, ...)
-        __attribute__((format(printf, 4, 5)));
     std::shared_ptr<widget::font_text_t> add_format_right(float x, float y, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
-    // The text of group 0 with the id as the format of one integer; a text whose
-    // conversions do not fit shows nothing (an empty label) and is logged.
-    std::shared_ptr<widget::font_text_t> add_bt_format(int32_t id, float x, float y, int32_t value);
-    std::shared_ptr<widget::font_text_t> add_bt_format_right(int32_t id, float x, float y, int32_t value);
     // Drops every text the helpers added.
     void clear_texts();
     // A menu frame from (0, 0) to (width, height) under the texts, kept with the viewer.
@@ -66,10 +60,6 @@ public:
     std::vector<std::shared_ptr<void>> owned;  // the root first
     std::vector<std::shared_ptr<widget::font_text_t>> texts;
     system_t* system;
-
-private:
-    std::shared_ptr<widget::font_text_t> add_bt_format_aligned(int32_t id, float x, float y, int32_t value,
-                                                               int32_t alignment);
 };
 
 // The viewers' token queues (newest at the back): drops expired tokens from the back

@@ -14,18 +14,6 @@
 
 namespace quenlow::camp {
 
-std::shared_ptr<node_t> last_live_child(const node_t& node) {
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it)
-        if (auto child = it->lock()) return child;
-    return nullptr;
-}
-
-std::shared_ptr<menu_node_t> last_live_menu_child(const node_t& node) {
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it)
-        if (auto menu = std::dynamic_pointer_cast<menu_node_t>(it->lock())) return menu;
-    return nullptr;
-}
-
 std::shared_ptr<itemlike_menu_t> make_delegating_itemlike_menu(system_t* camp, const node_path_t& parent_path,
                                                                std::unique_ptr<itemlike_plugin_t> plugin) {
     itemlike_menu_t::options_t options;
@@ -33,10 +21,6 @@ std::shared_ptr<itemlike_menu_t> make_delegating_itemlike_menu(system_t* camp, c
                         inputter::state_t& state,
                         bool repeat) { return delegated_result(row.act(menu, item, state, repeat)); };
     return make_pre_shared<itemlike_menu_t>(camp, parent_path, std::move(plugin), std::move(options));
-}
-
-bool holds_item_row(const any::CAny& data) {
-    return data.Unbox<row_value_t>() != nullptr;
 }
 
 void set_text_if_changed(counted_text_t& holder, std::string text) {

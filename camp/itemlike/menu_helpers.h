@@ -1,6 +1,5 @@
-// Small services the camp's menus share: the newest live child of a node, a delegating
-// list menu, values read from a row's data, texts that count their changes, the
-// viewers' widgets, opening a sub-menu at the parent's cursor, and the handlers some
+// Small services the camp's menus share: a delegating list menu, values read from a row's data, texts that
+// count their changes, the viewers' widgets, opening a sub-menu at the parent's cursor, and the handlers some
 // windows put in place of the menu tree's own (the key reception's input filter, the
 // distribute grid's content offset). Main thread only.
 #pragma once
@@ -13,9 +12,6 @@
 #include "camp/core/menu_tree.h"
 #include "platform/d3d/math.h"
 
-namespace any {
-class CAny;
-}
 namespace menu2 {
 class CMenu2;
 }
@@ -29,11 +25,6 @@ namespace quenlow::camp {
 class itemlike_menu_t;
 class itemlike_plugin_t;
 
-// Walks the children from the newest: the first that is alive (of any node, or of
-// menu nodes only); empty when none is.
-std::shared_ptr<node_t> last_live_child(const node_t& node);
-std::shared_ptr<menu_node_t> last_live_menu_child(const node_t& node);
-
 // A list menu whose decided row runs its own action; the menu answers 6 (close all)
 // unless the row answered -1 (nothing done), which is passed on.
 std::shared_ptr<itemlike_menu_t> make_delegating_itemlike_menu(system_t* camp, const node_path_t& parent_path,
@@ -42,9 +33,6 @@ std::shared_ptr<itemlike_menu_t> make_delegating_itemlike_menu(system_t* camp, c
 inline int32_t delegated_result(int32_t row_answer) {
     return row_answer == -1 ? -1 : 6;
 }
-
-// Whether a row's data holds an item-like row.
-bool holds_item_row(const any::CAny& data);
 
 // A text and the count of its changes (0 is never counted: it wraps to 1).
 struct counted_text_t {

@@ -9,6 +9,7 @@
 #include "battle/system/battle_texts.h"
 #include "camp/core/texts.h"
 #include "camp/itemlike/itemlike.h"
+#include "camp/itemlike/menu_helpers.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
@@ -300,11 +301,11 @@ void kc_reception_node_t::open() {
 
 void kc_reception_node_t::on_window_created(menu_node_t&, widget::menu::menu_t& window) {
     window.text_markup = true;
-}
-
-int32_t kc_reception_node_t::translate_input(int32_t, bool, bool from_pointer) {
     // The keyboard belongs to the reception: only the mouse drives the window.
-    return kind == kKindKeyboard && !from_pointer ? -1 : 0;
+    if (kind == kKindKeyboard)
+        window.input_hook = [](widget::menu::menu_t&, int32_t& id, bool, bool from_pointer) {
+            return reception_input_filter(id, from_pointer);
+        };
 }
 
 void kc_reception_node_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value,

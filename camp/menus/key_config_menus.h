@@ -88,7 +88,6 @@ public:
     ~kc_reception_node_t() override;
 
     void open() override;
-    int32_t translate_input(int32_t id, bool repeated, bool from_pointer) override;
     void on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value, bool repeat) override;
     void on_cursor(menu2::CMenu2Item* item, parts_t& parts) override;
     void on_window_created(menu_node_t& node, widget::menu::menu_t& window) override;

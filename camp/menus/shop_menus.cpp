@@ -31,7 +31,7 @@ bool learnt_once(const data::item_t& item) {
     return item.info && consumable_kind(item.kind()) && item.info->use_type() == 5;
 }
 bool known(const data::item_t& item) {
-    return (data::get_ivalue(kKnownIvalue) & item.info->consumable_value()) != 0;
+    return (data::get_ivalue(kKnownIvalue) & item.consumable_value()) != 0;
 }
 
 std::string list_title(int32_t id) {
@@ -286,9 +286,8 @@ void sell_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, a
     const data::item_t& goods = trade_row->item;
     if (shop_menus_local::learnt_once(goods)) {
         if (money >= price) {
-            data::set_ivalue(
-                shop_menus_local::kKnownIvalue,
-                data::get_ivalue(shop_menus_local::kKnownIvalue) | goods.info->consumable_value());
+            data::set_ivalue(shop_menus_local::kKnownIvalue,
+                             data::get_ivalue(shop_menus_local::kKnownIvalue) | goods.consumable_value());
             money -= price;
             result = 2;
         }

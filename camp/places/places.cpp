@@ -296,8 +296,8 @@ void place_command_menu_t::save(inputter::state_t& state) {
     const bool in_dungeon = io && io->in_dungeon();
     const bool switch_on = static_cast<bool>(::systemFlags[1]);
     if (((in_dungeon && places_local::dungeon_saves()) || (!in_dungeon && switch_on)) &&
-        camp_system_link().auto_save)
-        camp_system_link().auto_save(in_dungeon && switch_on);
+        camp_system_link().save_point)
+        camp_system_link().save_point(in_dungeon && switch_on);
     battle::autosave_pending = false;
     auto* rest = dynamic_cast<camp_t*>(place);
     if (rest && rest->outside_battle) {

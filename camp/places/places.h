@@ -88,8 +88,9 @@ struct camp_system_link_t {
     // True when the screen opened (none was open).
     std::function<bool()> open_save_menu;
     std::function<bool()> open_load_menu;
-    // An automatic save, named after the place ("*" and the dungeon's caption) or not.
-    std::function<void(bool named)> auto_save;
+    // The save point the save screen writes, named after the place ("*" and the
+    // dungeon's caption) or not.
+    std::function<void(bool named)> save_point;
     // The dungeon's interrupt save with its comment.
     std::function<void(const std::string& comment)> interrupt_save;
     // The window's restart command, when the script cannot take the game to the title.

@@ -159,14 +159,6 @@ valet_sheet_args_t valet_sheet_plain(int32_t highlight) {
     return args;
 }
 
-valet_sheet_args_t valet_sheet_shortcut(int32_t key_id, int32_t key_level) {
-    valet_sheet_args_t args;
-    args.has_key = true;
-    args.key_id = key_id;
-    args.key_level = key_level;
-    return args;
-}
-
 valet_sheet_args_t valet_sheet_build_up(int32_t levels, int32_t highlight) {
     valet_sheet_args_t args;
     args.levels = levels;

@@ -46,7 +46,6 @@ struct valet_sheet_args_t {
 
 // ---- the call forms ----
 valet_sheet_args_t valet_sheet_plain(int32_t highlight);
-valet_sheet_args_t valet_sheet_shortcut(int32_t key_id, int32_t key_level);
 valet_sheet_args_t valet_sheet_build_up(int32_t levels, int32_t highlight);
 valet_sheet_args_t valet_sheet_youriki(int32_t rank_change, int32_t highlight);
 valet_sheet_args_t valet_sheet_youkon_stat(const std::array<int32_t, 4>& counters, int32_t stat,

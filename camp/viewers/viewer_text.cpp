@@ -5,9 +5,7 @@
 #include "camp/core/texts.h"
 #include "menu/widget/font_text.h"
 #include "menu/widget/shapes.h"
-#include "olib/checked_format.h"
 #include "olib/counted_string.h"
-#include "olib/log.h"
 
 namespace quenlow::camp {
 
@@ -48,14 +46,6 @@ std::shared_ptr<widget::font_text_t> base_viewer_t::add_number(int32_t value, fl
     return add_string(x, y, std::to_string(value), 1);
 }
 
-std::shared_ptr<widget::font_text_t> base_viewer_t::add_format(float x, float y, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = viewer_text_local::vformat(format, args);
-    va_end(args);
-    return add_string(x, y, std::move(text), -1);
-}
-
 std::shared_ptr<widget::font_text_t> base_viewer_t::add_format_right(float x, float y, const char* format,
                                                                      ...) {
     va_list args;
@@ -63,25 +53,6 @@ std::shared_ptr<widget::font_text_t> base_viewer_t::add_format_right(float x, fl
     std::string text = viewer_text_local::vformat(format, args);
     va_end(args);
     return add_string(x, y, std::move(text), 1);
-}
-
-std::shared_ptr<widget::font_text_t> base_viewer_t::add_bt_format_aligned(int32_t id, float x, float y,
-                                                                          int32_t value, int32_t alignment) {
-    std::string text;
-    const std::string format = camp_text(id);
-    if (!checked_format(text, format.c_str(), "d", value))
-        WriteLogLine("camp: text %d does not fit one number; shown empty", id);
-    return add_string(x, y, std::move(text), alignment);
-}
-
-std::shared_ptr<widget::font_text_t> base_viewer_t::add_bt_format(int32_t id, float x, float y,
-                                                                  int32_t value) {
-    return add_bt_format_aligned(id, x, y, value, -1);
-}
-
-std::shared_ptr<widget::font_text_t> base_viewer_t::add_bt_format_right(int32_t id, float x, float y,
-                                                                        int32_t value) {
-    return add_bt_format_aligned(id, x, y, value, 1);
 }
 
 void base_viewer_t::clear_texts() {

@@ -213,8 +213,9 @@ local visit_stages = {
     closed = function() print("trial: the refinery closed with Result " .. GetVar("Result")) end },
   { wanted = rest_first,
     open = function()
-      -- Saving is allowed here: the camp's "Save" writes this save point, whose label
-      -- takes a loaded game back down into the cave.
+      -- Saving is allowed here: the camp's "Save" hands the saving to this script,
+      -- which writes this save point, whose label takes a loaded game back down into
+      -- the cave.
       _SetSystemFlag(1, true)
       _save("The camp before 4F", "descend", false)
       print("trial: the rest camp opens")
@@ -224,9 +225,11 @@ local visit_stages = {
     closed = function()
       local result = GetVar("Result")
       print("trial: the rest camp closed with Result " .. result)
-      -- The camp closes on "Save" with no word of its own: the script says where the
-      -- journey was kept. The box holds the script until it is closed.
+      -- The camp closes on "Save" with no word of its own: the script writes the
+      -- save point to the automatic slots and says where the journey was kept. The
+      -- box holds the script until it is closed.
       if result == 1 then
+        _save("The camp before 4F", "descend", true)
         _Message("*Saved/The journey is kept on the load screen's Auto page.", true, 0.25)
         print("trial: the camp's save is told")
         return true

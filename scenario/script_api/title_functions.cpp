@@ -47,7 +47,7 @@ int LoadUserIcon(lua_State* state) {
         return 1;
     }
     // A relative path names a picture of the "bmp" folder; an absolute one is used as it is.
-    const char* file = path.front() == '/'   ? path.c_str()
+    const char* file = path.front() == '/' ? path.c_str()
                        : g_data_file_table ? GetDataPathA(g_data_file_table, 18, path.c_str())
                                            : nullptr;
     const bool loaded = file && SetDefaultIconSheet(file, div_x, div_y, size);
@@ -87,7 +87,6 @@ int LoadTitleScranbleData(lua_State* state) {
         return battle::push_script_bool(state, false);
     }
     t.scramble_code = Le32(bytes, 0);
-    t.has_scramble_code = true;
     return battle::push_script_bool(state, true);
 }
 
@@ -131,7 +130,7 @@ bool LoadFlagFile(int32_t number) {
     title_tables_t& t = TitleTables();
     t.flag_file = g_save_path_table ? GetDataPathW(g_save_path_table, 1, number) : std::wstring();
     t.seen_names.clear();
-    if (t.names.empty() || !t.has_scramble_code) {
+    if (t.names.empty() || t.scramble_code == 0) {
         t.flags.clear();
         WriteLogLine("Title: LoadFlag error.");
         return false;

@@ -28,9 +28,8 @@ struct title_tables_t {
     // The names marked seen, each with its zero byte, in the order first marked: what
     // the flag file keeps.
     std::string seen_names;
-    uint32_t scramble_code = 0;
-    bool has_scramble_code = false;
-    std::wstring flag_file;  // the per-user slot file of the flags
+    uint32_t scramble_code = 0;  // 0: none, and no flags are read or written
+    std::wstring flag_file;      // the per-user slot file of the flags
     // The item the last extras menu was opened for (`_MeMenu`, read by `_MeCall`).
     int32_t extras_item = -1;
     // The item count `BeginAddTitleItem` remembered (-1: none).

@@ -159,14 +159,6 @@ bool CCursor::BuildLinks(const CTitleState& state) {
     return !entries.empty();
 }
 
-int32_t CCursor::NeighbourInBand(size_t i, int d) const {
-    return NearestCursorEntry(entries, i, d, true);
-}
-
-int32_t CCursor::NeighbourInHalfPlane(size_t i, int d) const {
-    return NearestCursorEntry(entries, i, d, false);
-}
-
 void CCursor::StartFromFirst(int32_t x, int32_t y) {
     from_first_ = true;
     start_x_ = x;

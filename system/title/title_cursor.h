@@ -61,11 +61,6 @@ public:
     // The pointer to the bottom centre of the rectangle (inside it).
     static void MovePointerTo(const title_rect_t& rect);
 
-    // The nearest entry beyond entry i in direction d among those overlapping it
-    // across d, or among all (half plane); -1 when none.
-    int32_t NeighbourInBand(size_t i, int d) const;
-    int32_t NeighbourInHalfPlane(size_t i, int d) const;
-
 private:
     bool from_first_ = false;
     int32_t start_x_ = 0, start_y_ = 0;

@@ -536,22 +536,6 @@ private:
 
 }  // namespace title_links_local
 
-int32_t NearestCursorEntry(const std::vector<CursorEntry>& entries, size_t i, int d, bool band) {
-    const CursorEntry& from = entries[i];
-    int32_t best = -1;
-    double best_distance = 0.0;
-    for (size_t j = 0; j < entries.size(); ++j) {
-        const CursorEntry& other = entries[j];
-        if (j == i || (band && !title_links_local::Overlaps(d, from.rect, other.rect)) ||
-            !CursorBeyond(d, other.centre_x, other.centre_y, from.centre_x, from.centre_y))
-            continue;
-        const double distance = CursorSquared(static_cast<double>(other.centre_x) - from.centre_x,
-                                              static_cast<double>(other.centre_y) - from.centre_y);
-        if (best < 0 || distance < best_distance) best = static_cast<int32_t>(j), best_distance = distance;
-    }
-    return best;
-}
-
 void LinkCursorEntries(std::vector<CursorEntry>& entries) {
     using namespace title_links_local;
     points_t points = MakePoints(entries);

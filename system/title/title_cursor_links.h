@@ -1,6 +1,6 @@
 // The title cursor's links between its entries: in each direction, the nearest entry
 // beyond in the band across the direction, else in the half plane, else the entry
-// itself; and the plain nearest search over all entries that defines them.
+// itself.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +19,6 @@ inline double CursorSquared(double dx, double dy) {
 // Whether (x, y) lies strictly beyond (from_x, from_y) in direction d (left, up,
 // right, down).
 bool CursorBeyond(int d, int32_t x, int32_t y, int32_t from_x, int32_t from_y);
-// The nearest entry beyond entry i in direction d, among those overlapping it across
-// d when `band` is set, by a look at every entry; -1 when none.
-int32_t NearestCursorEntry(const std::vector<CursorEntry>& entries, size_t i, int d, bool band);
 // Every entry's four links, in time near-linear in the entries for any layout.
 void LinkCursorEntries(std::vector<CursorEntry>& entries);
 

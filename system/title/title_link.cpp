@@ -57,9 +57,4 @@ void InstallTitle() {
     };
 }
 
-void UninstallTitle() {
-    scenario::InstallTitleServices(nullptr);
-    scenario::SystemScriptServices().set_me_flag = nullptr;
-}
-
 }  // namespace quenlow::system::title

@@ -8,7 +8,5 @@ namespace quenlow::system::title {
 
 // Installs the title service and the scene scripts' seen marks.
 void InstallTitle();
-// Null uninstalls (tests).
-void UninstallTitle();
 
 }  // namespace quenlow::system::title

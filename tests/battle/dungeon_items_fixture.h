@@ -157,7 +157,7 @@ protected:
         data::item_t item = data::item_t::make(id, 2);
         if (!item.is_equipment()) item.stack = stack;
         Items().modify();
-        return Items().push_copy(item);
+        return data_testing::PushCopy(Items(), item);
     }
     std::vector<std::shared_ptr<bt::unit::litem_t>> Lying() {
         std::vector<std::shared_ptr<bt::unit::litem_t>> out;

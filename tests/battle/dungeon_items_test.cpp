@@ -259,7 +259,7 @@ TEST_F(DungeonItemsTest, IdentifyingAPieceMarksItAndTheUnknownOnesOnTheFloor) {
     const int32_t scroll = Give(kScroll);
     data::item_t unknown = data::item_t::make(kArmour, 1);
     Items().modify();
-    const int32_t armour = Items().push_copy(unknown);
+    const int32_t armour = data_testing::PushCopy(Items(), unknown);
     ASSERT_FALSE(Items().at(armour)->is_identified());
     auto far = bt::unit::create_litem(*bs, UnitInfo(kArmour), {1, 1}, data::item_t::make(kArmour, 1));
     auto known = bt::unit::create_litem(*bs, UnitInfo(kArmour), {2, 1}, data::item_t::make(kArmour, 2));

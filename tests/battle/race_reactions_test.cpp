@@ -16,9 +16,9 @@ TEST(RaceReactionsTest, TheInstalledLookupReadsTheGameDataUntilANewGame) {
     ASSERT_TRUE(find);
     EXPECT_EQ(find(555), nullptr);
 
-    data::set_race_reaction(555, {0.7, 1});
-    data::set_race_reaction(556, {0.2, 0});
-    data::set_race_reaction(555, {0.9, 1});  // replaced, not added
+    data::race_reaction_table()[555] = {0.7, 1};
+    data::race_reaction_table()[556] = {0.2, 0};
+    data::race_reaction_table()[555] = {0.9, 1};  // replaced, not added
     ASSERT_NE(find(555), nullptr);
     EXPECT_DOUBLE_EQ(find(555)->time, 0.9);
     EXPECT_EQ(find(555)->flag, 1);
@@ -33,5 +33,5 @@ TEST(RaceReactionsTest, TheInstalledLookupReadsTheGameDataUntilANewGame) {
     battle::race_reaction_services().find = nullptr;
 }
 
-}  // namespace
+}  // namespace race_reactions_test
 }  // namespace quenlow

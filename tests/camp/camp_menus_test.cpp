@@ -351,11 +351,11 @@ TEST_F(CampMenus, SavingWritesTheAutomaticSaveOnlyWhereTheGameMaySave) {
     const struct {
         bool dungeon;
         bool save_switch;
-        bool scripts_forbid;  // the dungeon's scripts turned its saving off
-        std::vector<bool> saves;  // one entry per automatic save: whether it was named
+        bool scripts_forbid;      // the dungeon's scripts turned its saving off
+        std::vector<bool> saves;  // one entry per save point: whether it was named
     } cases[] = {
-        {false, false, false, {}},     {false, true, false, {false}}, {true, false, false, {false}},
-        {true, true, false, {true}},   {true, true, true, {}},
+        {false, false, false, {}},   {false, true, false, {false}}, {true, false, false, {false}},
+        {true, true, false, {true}}, {true, true, true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dungeon << c.save_switch << c.scripts_forbid);
@@ -369,7 +369,7 @@ TEST_F(CampMenus, SavingWritesTheAutomaticSaveOnlyWhereTheGameMaySave) {
         io->dungeon = c.dungeon;
         std::vector<bool> saves;
         int32_t screens = 0;
-        camp_system_link().auto_save = [&saves](bool named) { saves.push_back(named); };
+        camp_system_link().save_point = [&saves](bool named) { saves.push_back(named); };
         camp_system_link().open_save_menu = [&screens] { return ++screens > 0; };
         battle::autosave_pending = true;
         sounds.clear();

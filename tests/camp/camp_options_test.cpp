@@ -416,6 +416,31 @@ TEST_F(CampOptions, TheClearRowEmptiesABoundTargetAndEscapeChangesNothing) {
     EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
 }
 
+// While a key is received, the keyboard belongs to the reception: its window's cursor
+// follows the mouse only. A pad reception leaves the keyboard to the window.
+TEST_F(CampOptions, AKeyboardReceptionsWindowFollowsOnlyTheMouse) {
+    for (const int32_t kind : {kKindKeyboard, kKindPad}) {
+        SCOPED_TRACE(kind);
+        auto list = OpenTargets(kind);
+        ASSERT_TRUE(list);
+        Choose(*list, 4);
+        auto node = Node<kc_reception_node_t>();
+        ASSERT_TRUE(node && node->window);
+        widget::menu::menu_t& window = *node->window;
+        const auto moved_by = [&window](bool from_pointer) {
+            const int32_t before = window.grid().GetCursor().row;
+            window.filter_held_keys(menu2::kInputDown, false, from_pointer, false);
+            inputter::state_t state;
+            state.input_allowed = 1;
+            window.on_input(state);
+            return window.grid().GetCursor().row != before;
+        };
+        EXPECT_EQ(moved_by(false), kind == kKindPad);
+        EXPECT_TRUE(moved_by(true));
+        camp_process().release();
+    }
+}
+
 // ---- the key record --------------------------------------------------------------------------------------
 
 TEST_F(CampOptions, SingleBindingsOfTheKeyRecord) {

@@ -84,18 +84,6 @@ public:
     }
 };
 
-class PlainNode : public node_t {
-public:
-    using node_t::node_t;
-};
-
-class PlainMenu : public menu_node_t {
-public:
-    using menu_node_t::menu_node_t;
-    void open() override {}
-    void on_decide(inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) override {}
-};
-
 class Places : public data_testing::RulesTest {
 protected:
     void SetUp() override {
@@ -570,20 +558,6 @@ TEST_F(Places, TheRestCampsBlockShowsMoneyAndPoolAsTheyWereAndAMissingPoolAsZero
               (texts_t{{"Money", 0, 6, -1}, {"Price", 0, 30, -1}, {"After", 0, 62, -1}, {"90", 290, 6, 1}}));
 }
 
-TEST_F(Places, AViewerFormatFromTheTextsShowsNothingWhenItDoesNotFitOneNumber) {
-    WriteTexts({{300, "%d pieces"}, {301, "%s pieces"}, {302, "%d of %d"}});
-    auto viewer = make_pre_shared<static_money_viewer_t>(nullptr, 0.0f);
-    viewer->clear_texts();
-    viewer->add_bt_format(300, 0, 0, 7);
-    viewer->add_bt_format_right(301, 0, 0, 7);
-    viewer->add_bt_format(302, 0, 0, 7);
-    ASSERT_EQ(viewer->texts.size(), 3u);
-    EXPECT_EQ(viewer->texts[0]->text, "7 pieces");
-    EXPECT_EQ(viewer->texts[1]->text, "");
-    EXPECT_EQ(viewer->texts[2]->text, "");
-    EXPECT_TRUE(log.contains("text 301 does not fit"));
-}
-
 // ---- rows and helpers -----------------------------------------------------------------------------
 
 std::shared_ptr<widget::menu::menu_t> Window() {
@@ -693,22 +667,11 @@ TEST_F(Places, ASubMenuOpenedAtTheCursorBringsTheParentBackToItsRow) {
     EXPECT_TRUE(open_at_cursor<SubMenu>(*parent, state, true));
     EXPECT_EQ(parent->saved_row, 2);
     EXPECT_EQ(state.input_allowed, 0);
-    EXPECT_TRUE(last_live_menu_child(*parent));
+    ASSERT_FALSE(parent->children.empty());
+    EXPECT_TRUE(parent->children.back().lock());
 }
 
-TEST_F(Places, TheNewestLiveChildAndTheSmallHelpers) {
-    auto root = make_pre_shared<PlainNode>(nullptr, node_path_t{});
-    EXPECT_FALSE(last_live_child(*root));
-    auto older = make_pre_shared<PlainNode>(nullptr, root->path);
-    auto menu = make_pre_shared<PlainMenu>(nullptr, root->path);
-    auto newer = make_pre_shared<PlainNode>(nullptr, root->path);
-    EXPECT_EQ(last_live_child(*root), newer);
-    EXPECT_EQ(last_live_menu_child(*root), menu);
-    newer.reset();
-    menu.reset();
-    EXPECT_EQ(last_live_child(*root), older);
-    EXPECT_FALSE(last_live_menu_child(*root));
-
+TEST_F(Places, TheSmallHelpers) {
     counted_text_t holder{"a", 0xFFFFFFFFu};
     set_text_if_changed(holder, "a");
     EXPECT_EQ(holder.changes, 0xFFFFFFFFu);

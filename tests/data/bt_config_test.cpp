@@ -56,26 +56,26 @@ TEST_F(ConfigTest, ValuesKeepTheirTypesAndPositions) {
                                                   {8, [](auto& w) { w.put_null(); }},
                                               }));
     EXPECT_EQ(config_table_get_int(0, 15), 20);
-    ASSERT_NE(config_table_find(1), nullptr);
-    EXPECT_EQ(config_table_find(1)->kind(), any::CAny::kFloat);
+    ASSERT_NE(btConfig.find(1), nullptr);
+    EXPECT_EQ(btConfig.find(1)->kind(), any::CAny::kFloat);
     EXPECT_EQ(config_table_get_double(1, 0.0), 0.5);
-    EXPECT_TRUE(config_table_find(2)->IsBoxedDouble());
+    EXPECT_TRUE(btConfig.find(2)->IsBoxedDouble());
     EXPECT_EQ(config_table_get_double(2, 0.0), 0.1);  // exactly
     EXPECT_EQ(config_table_get_int(3, 0), 1);
     EXPECT_EQ(config_table_get_double(3, 0.0), 1.0);
     // An unsupported element keeps its place and gives the caller's default.
-    EXPECT_TRUE(config_table_find(4)->IsNull());
+    EXPECT_TRUE(btConfig.find(4)->IsNull());
     EXPECT_EQ(config_table_get_int(4, 77), 77);
     EXPECT_TRUE(log.contains("data\\btConfig("));
     EXPECT_TRUE(log.contains("): error: unknown config type. 4:\"x\"\r\n"));
     EXPECT_TRUE(log.contains("): error: unknown config type. 8:null\r\n"));
-    EXPECT_EQ(config_table_find(5)->kind(), any::CAny::kUInt64);
+    EXPECT_EQ(btConfig.find(5)->kind(), any::CAny::kUInt64);
     EXPECT_EQ(config_table_get_int(5, 0), -1);
-    EXPECT_EQ(config_table_find(6)->kind(), any::CAny::kInt64);
+    EXPECT_EQ(btConfig.find(6)->kind(), any::CAny::kInt64);
     EXPECT_EQ(config_table_get_double(6, 0.0), -3.0);
     EXPECT_EQ(config_table_get_int(7, 0), 2);
     EXPECT_EQ(config_table_get_int(219, 0), 219);
-    EXPECT_EQ(config_table_find(220), nullptr);  // the number of values is no id
+    EXPECT_EQ(btConfig.find(220), nullptr);  // the number of values is no id
     EXPECT_EQ(config_table_get_int(220, 9), 9);
     EXPECT_EQ(config_table_get_double(220, 9.5), 9.5);
     EXPECT_EQ(log.count("mismatch config id."), 0u);
@@ -87,7 +87,7 @@ TEST_F(ConfigTest, MarkersThatMovedOrChangedTypeAreReported) {
                                       {70, [](auto& w) { PutRealDouble(w, 4276862703.0); }},
                                       {84, [](auto& w) { w.put_int32(static_cast<int32_t>(kConfigMarker)); }},
                                   }));
-    config_table_ensure();
+    btConfig.ensure();
     EXPECT_TRUE(log.contains("): error: mismatch config id. #70 checker0 is 4.27686e+09\r\n"));
     EXPECT_FALSE(log.contains("#84"));  // a signed integer with the marker's bits passes
     // Ids 214 and up are not in a file of 210 values.
@@ -115,5 +115,5 @@ TEST_F(ConfigTest, AResetLoadsTheFileAgain) {
     EXPECT_EQ(config_table_get_int(9, 99), 60);
 }
 
-}  // namespace
+}  // namespace bt_config_test
 }  // namespace quenlow::data_testing

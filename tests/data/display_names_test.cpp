@@ -71,31 +71,7 @@ TEST_F(DisplayNamesTest, SealNames) {
     for (const auto& [kind, name] : cases) EXPECT_STREQ(seal_name(kind).c_str(), name) << kind;
 }
 
-TEST(UnitCategory, ByKindSubTypeAndClass) {
-    struct category_case {
-        int32_t kind;
-        uint32_t item_class;
-        uint8_t bits;
-        int32_t category;
-    };
-    const category_case cases[] = {
-        {6, 0, 0, 6},           {8, 0, 0, 7},           {9, 0x21000020, 0, 8},    {7, 0, 0x01, 1},
-        {7, 0, 0x06, 2},        {7, 0, 0x10, 5},        {7, 0x21000050, 0x20, 6},  // no sub-type bit: by
-                                                                                   // class
-        {0, 0x21000020, 0, 1},  {0, 0x21000024, 0, 5},  {0, 0x21000030, 0, 7},    {0, 0x21000040, 0, 8},
-        {0, 0x21000080, 0, 8},  {0, 0x21000081, 0, 8},  {0, 0x21000050, 0, 6},    {0, 0x21000060, 0, 9},
-        {0, 0x21000063, 0, 12}, {0, 0x21000025, 0, 13}, {0, 0x21000064, 0, 13},   {1, 0, 0, 13},
-    };
-    for (const auto& c : cases) {
-        info::unitinf_t record{};
-        record.write_i32(8, static_cast<int32_t>(c.item_class));
-        record.write_i32(12, c.kind);
-        record.raw[24] = c.bits;
-        EXPECT_EQ(unitinf_category(record), c.category) << c.kind << " " << std::hex << c.item_class;
-    }
-}
-
-TEST(FlagTests, MaskMatchAndByteState) {
+TEST(FlagTests, MaskMatch) {
     struct mask_case {
         uint8_t m, a, b;
         bool match;
@@ -108,30 +84,7 @@ TEST(FlagTests, MaskMatchAndByteState) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(flag_mask_match(c.m, c.a, c.b), c.match) << int(c.m) << " " << int(c.a) << " " << int(c.b);
-    EXPECT_EQ(flag_byte_state(0x00), 0);
-    EXPECT_EQ(flag_byte_state(0x01), 1);
-    EXPECT_EQ(flag_byte_state(0x03), 2);
-    EXPECT_EQ(flag_byte_state(0x80), 1);
 }
 
-TEST_F(DisplayNamesTest, ActionKindsOfTheSkillLogic) {
-    std::string on = Record(54, {{0, 3}});
-    on[51] = 0x01;
-    std::string off = Record(54, {{0, 4}});
-    off[51] = 0x02;
-    WriteData("btCondition", Fld1(54, {off, on}));
-    struct action_case {
-        action_record_t action;
-        bool result;
-    };
-    const action_case cases[] = {
-        {{2, {0, 0, 0}}, true},  {{9, {0, 0, 0}}, true},     {{11, {0, 0, 0}}, true},
-        {{18, {0, 0, 0}}, true}, {{34, {0, 0, 0}}, true},    {{4, {3, 0, 0}}, true},
-        {{4, {4, 0, 0}}, false}, {{4, {99, 0, 0}}, false},   {{8, {0, 0, -1}}, true},
-        {{8, {0, 0, 0}}, false}, {{1, {-1, -1, -1}}, false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(action_kind_test(c.action), c.result) << c.action.kind;
-}
-
-}  // namespace
+}  // namespace display_names_test
 }  // namespace quenlow::data_testing

@@ -108,9 +108,9 @@ protected:
         for (int32_t id : {kSword, kShield, kRing}) {
             item_t item = item_t::make(id, 2);
             item.owner = kHero;
-            items_list().push_copy(item);
+            PushCopy(items_list(), item);
         }
-        items_list().push_copy(item_t::make(kLongSword, 2));
+        PushCopy(items_list(), item_t::make(kLongSword, 2));
     }
     const stat_quad_t base = {100, 40, 0, 0};
 };
@@ -380,24 +380,5 @@ TEST(OptionalEngines, RestoreFromSavedData) {
     EXPECT_EQ(at, 4u);
 }
 
-// ---- numeric helpers
-// ------------------------------------------------------------------------------------------
-
-TEST(NumericHelpers, InterpolationIsClamped) {
-    EXPECT_EQ(interpolate_clamped(5, 0, 10, 100, 200), 150);
-    EXPECT_EQ(interpolate_clamped(15, 0, 10, 100, 200), 200);
-    EXPECT_EQ(interpolate_clamped(-5, 0, 10, 200, 100), 200);
-    EXPECT_EQ(interpolate_clamped(3, 4, 4, 1, 9), 9);
-    EXPECT_EQ(interpolate_clamped(3, 0, 10, 7, 7), 7);
-}
-
-TEST(NumericHelpers, PolarVectorsInSinglePrecision) {
-    const float quarter = static_cast<float>(M_PI / 2);
-    const std::array<float, 2> v = polar_to_vector(quarter, 2.0f);
-    EXPECT_EQ(v[0], std::cos(quarter) * 2.0f);
-    EXPECT_EQ(v[1], 2.0f);
-    EXPECT_EQ(polar_to_vector(0.0f, 3.0f), (std::array<float, 2>{3.0f, 0.0f}));
-}
-
-}  // namespace
+}  // namespace formulas_test
 }  // namespace quenlow::data_testing

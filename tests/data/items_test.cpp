@@ -92,7 +92,7 @@ TEST_F(ItemsTest, ListsSaveTheirItemsInTheirSavedForm) {
     worn.seals = {3, 0};
     worn.flags |= kItemBound;
     item_t empty;
-    for (const item_t* item : {&potion, &herb, &plain, &worn, &empty}) items.push_copy(*item);
+    for (const item_t* item : {&potion, &herb, &plain, &worn, &empty}) PushCopy(items, *item);
 
     // Equipment keeps bits 1, 2 and 6 of its saved flags for owner, plus value and
     // seals; stackable items write their rot only when it is not 0; an empty record
@@ -223,8 +223,8 @@ TEST_F(ItemsTest, MergingMovesUnitsFromTheLastEntriesOfAnId) {
     item_list_t& items = items_list();
     items.set_capacity(-1);
     for (const item_t& item : {Stack(kPotion, 2), Stack(kHerb, 1), Stack(kPotion, 2), Stack(kPotion, 2)})
-        items.push_copy(item);
-    items.merge_stacks();
+        PushCopy(items, item);
+    merge_item_stacks(items.modify_entries());
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(Stacks(items), (std::vector<int32_t>{5, 1, 1}));
     EXPECT_EQ(items.entries()[2].id, kPotion);
@@ -419,8 +419,8 @@ TEST_F(ItemsTest, BoundEquipmentBlocksItsKind) {
     item_t worn = Make(kSword);
     worn.owner = kFriend;
     worn.flags |= kItemBound;
-    items.push_copy(worn);
-    items.push_copy(Make(kSword));
+    PushCopy(items, worn);
+    PushCopy(items, Make(kSword));
     // A bound item another unit owns.
     EXPECT_EQ(items.check_equip_conflict(items.entries()[0], 0, kHero), item_result::kBound);
     // Another bound weapon of the same unit.
@@ -430,17 +430,17 @@ TEST_F(ItemsTest, BoundEquipmentBlocksItsKind) {
     EXPECT_EQ(items.check_removable(0), item_result::kBound);
     EXPECT_EQ(items.check_equipment(5), item_result::kOutside);
     EXPECT_EQ(items.check_equipment(-1), item_result::kOutside);
-    items.push_copy(Stack(kPotion, 1));
+    PushCopy(items, Stack(kPotion, 1));
     EXPECT_EQ(items.check_equipment(2), item_result::kNotEquipment);
     EXPECT_EQ(items.check_removable(2), item_result::kFits);
 }
 
 TEST_F(ItemsTest, EquippingOutsideAndInsideTheDungeon) {
     item_list_t& items = items_list();
-    items.push_copy(Make(kSword, 1));
-    items.push_copy(Make(kSword));
-    items.push_copy(Make(kShield));
-    items.push_copy(Make(kShield));
+    PushCopy(items, Make(kSword, 1));
+    PushCopy(items, Make(kSword));
+    PushCopy(items, Make(kShield));
+    PushCopy(items, Make(kShield));
     const uint32_t generation = passive_generation();
 
     EXPECT_EQ(items.equip(0, kHero, false, nullptr), item_result::kDone);
@@ -472,8 +472,8 @@ TEST_F(ItemsTest, EquippingOutsideAndInsideTheDungeon) {
 TEST_F(ItemsTest, UsingAndMovingUnits) {
     item_list_t& items = items_list();
     item_list_t& storage = strage_list();
-    items.push_copy(Stack(kPotion, 3));
-    items.push_copy(Stack(kHerb, 2));
+    PushCopy(items, Stack(kPotion, 3));
+    PushCopy(items, Stack(kHerb, 2));
     EXPECT_TRUE(items.use_one(0, false));
     EXPECT_EQ(items.entries()[0].stack, 2);
     EXPECT_FALSE(items.use_one(1, true));
@@ -495,13 +495,13 @@ TEST_F(ItemsTest, UsingAndMovingUnits) {
     // Equipment moves without its owner; bound and worn it does not move.
     item_t worn = Make(kSword);
     worn.owner = kHero;
-    items.push_copy(worn);
+    PushCopy(items, worn);
     const uint32_t generation = passive_generation();
     storage.move_units(items, 0, false);
     EXPECT_EQ(storage.entries()[1].owner, 0);
     EXPECT_NE(passive_generation(), generation);
     worn.flags |= kItemBound;
-    items.push_copy(worn);
+    PushCopy(items, worn);
     EXPECT_EQ(storage.check_move(items, 0), item_result::kBound);
 
     storage.set_capacity(2);
@@ -515,11 +515,11 @@ TEST_F(ItemsTest, FindingEntries) {
     worn.owner = kHero;
     item_t shield = Make(kShield);
     shield.owner = kHero;
-    items.push_copy(Stack(kHerb, 3));
-    items.push_copy(worn);
-    items.push_copy(Stack(kHerb, 1));
-    items.push_copy(shield);
-    items.push_copy(Make(kHerb, 1));  // unidentified: not for use
+    PushCopy(items, Stack(kHerb, 3));
+    PushCopy(items, worn);
+    PushCopy(items, Stack(kHerb, 1));
+    PushCopy(items, shield);
+    PushCopy(items, Make(kHerb, 1));  // unidentified: not for use
     EXPECT_EQ(items.find_equipped_weapon(kHero), 1);
     EXPECT_EQ(items.find_equipped_kind8(kHero), 3);
     EXPECT_EQ(items.find_equipped(kHero, 2), -1);
@@ -539,10 +539,10 @@ TEST_F(ItemsTest, AShortcutFindsItsPieceOfThatPlusValueTheActivePlayersFirst) {
     item_t own = Make(kSword);
     own.owner = kHero;
     own.plus_value = 2;
-    items.push_copy(other);
-    items.push_copy(plain);
-    items.push_copy(own);
-    items.push_copy(Stack(kHerb, 3));
+    PushCopy(items, other);
+    PushCopy(items, plain);
+    PushCopy(items, own);
+    PushCopy(items, Stack(kHerb, 3));
     EXPECT_EQ(find_belongings_entry(kSword, 2, kHero), 2);
     // Nobody else's piece of that plus: the one another unit wears.
     EXPECT_EQ(find_belongings_entry(kSword, 2, kHero + 2), 0);
@@ -577,7 +577,7 @@ TEST_F(ItemNamesTest, NamesCarrySealsPlusValueAndColour) {
     sword.plus_value = 2;
     EXPECT_STREQ(sword.short_name(false).c_str(), "Fire-Sword-Ice");
     EXPECT_STREQ(sword.short_name(true).c_str(), "{2a}Fire-Sword-Ice +2");
-    EXPECT_STREQ(sword.long_name().c_str(), "Fiery Sword-Ice");
+    EXPECT_STREQ(item_display_name(sword, 0, 5, 10, 3, 8, false, false, true).c_str(), "Fiery Sword-Ice");
     sword.plus_value = -3;
     sword.flags |= kItemBound;
     EXPECT_STREQ(sword.short_name(true).c_str(), "{2a}[ff8080]Fire-Sword-Ice -3[]");
@@ -591,7 +591,8 @@ TEST_F(ItemNamesTest, NamesCarrySealsPlusValueAndColour) {
 TEST_F(ItemNamesTest, UnidentifiedItemsShowTheirClassUntilIdentified) {
     items_list().add(Make(kSword, 1));
     EXPECT_STREQ(items_list().entries()[0].short_name(false).c_str(), "Blade (unknown)");
-    EXPECT_STREQ(items_list().entries()[0].long_name().c_str(), "Sword");
+    EXPECT_STREQ(item_display_name(items_list().entries()[0], 0, 5, 10, 3, 8, false, false, true).c_str(),
+                 "Sword");
     identify_item_id(kSword);
     EXPECT_STREQ(items_list().entries()[0].short_name(false).c_str(), "Sword");
 
@@ -708,7 +709,7 @@ TEST_F(ItemsTest, ConsumableValues) {
 // ----------------------------------------------------------------------------------------------
 
 TEST_F(ItemsTest, TheSelectedItemIsCheckedAndClearedWithTheData) {
-    items_list().push_copy(Stack(kPotion, 2));
+    PushCopy(items_list(), Stack(kPotion, 2));
     select_item(&items_list(), 0);
     ASSERT_NE(selected_item(), nullptr);
     EXPECT_EQ(selected_item()->id, kPotion);
@@ -786,5 +787,5 @@ TEST_F(ItemsTest, NewEquipmentPlusValueGrowsWithSealsAndIsClamped) {
     EXPECT_EQ(sword.plus_value, 3);
 }
 
-}  // namespace
+}  // namespace items_test
 }  // namespace quenlow::data_testing

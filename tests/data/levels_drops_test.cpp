@@ -128,8 +128,6 @@ TEST_F(DropTablesTest, DungeonModes) {
     EXPECT_STREQ(dungeon_mode_name(2).c_str(), "_rouge");
     EXPECT_STREQ(dungeon_mode_name(3).c_str(), "Kodoku");
     EXPECT_STREQ(dungeon_mode_name(-7).c_str(), "-7");
-    WriteTable("btFloor", 168, {RecordBytes(168).i32(0, 9).i32(8, 0x25100007)});
-    EXPECT_EQ(floorinf_dungeon_mode(*btFloor.find(9)), 3);
 }
 
 TEST_F(DropTablesTest, TheModeChoosesTheTable) {
@@ -146,7 +144,7 @@ TEST_F(DropTablesTest, TheModeChoosesTheTable) {
                                {1, 4, 1}, {3, 2, 5}, {3, 0, 1}, {2, 1, 1}, {2, 3, 1}};
     for (const mode_case& c : cases) {
         Mode(c.mode, c.rank);
-        ASSERT_EQ(drop_table_count(), 1);
+        ASSERT_EQ(drop_table_end() - drop_table_begin(), 1);
         EXPECT_EQ(drop_table_begin()->key(), c.key) << c.mode << " " << c.rank;
         EXPECT_EQ(drop_table_end(), drop_table_begin() + 1);
     }
@@ -222,7 +220,7 @@ TEST_F(DropTablesTest, LotteriesTakeTheirCategories) {
     Mode(0, 0);
     EXPECT_TRUE(trap_lottery_for_floor(1).candidates.empty());
     EXPECT_EQ(item_lottery_for_floor(1).total, 0.0);
-    EXPECT_EQ(drop_table_count(), 0);
+    EXPECT_EQ(drop_table_end(), drop_table_begin());
     EXPECT_TRUE(fixed_item_ids_for_floor(1).empty());
 }
 
@@ -307,5 +305,5 @@ TEST(PackedThresholds, FirstThresholdAtLeastTheValue) {
     EXPECT_EQ(packed_threshold_lookup(501, negative), 0);
 }
 
-}  // namespace
+}  // namespace levels_drops_test
 }  // namespace quenlow::data_testing

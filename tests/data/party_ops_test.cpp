@@ -80,24 +80,6 @@ TEST_F(PartyOpsTest, AddingACompanionFromAScript) {
     EXPECT_EQ(add_valet_for_script(kValet), (std::pair<int32_t, bool>{kValet, false}));
 }
 
-TEST_F(PartyOpsTest, SeedsAreExactlySixteenBytes) {
-    for (size_t size : {15u, 16u, 17u}) {
-        tagged_writer_t root = tagged_writer_t::open_root_object();
-        root.put_string("seeds");
-        const std::vector<uint8_t> seeds(size, 0xAB);
-        root.put_binary(seeds.data(), seeds.size());
-        const std::vector<uint8_t> doc = root.close_scope();
-        tagged_node_t node;
-        const uint8_t* cursor = doc.data();
-        tagged_parse(node, cursor, doc.data() + doc.size(), false);
-        std::array<uint8_t, 17> out{};
-        EXPECT_EQ(read_seeds(out.data(), node), size == 16) << size;
-        EXPECT_EQ(out[0], size == 16 ? 0xAB : 0) << size;
-        EXPECT_EQ(out[16], 0);
-        EXPECT_FALSE(read_seeds(nullptr, node));
-    }
-}
-
 TEST_F(PartyOpsTest, TestStatusSetsUpTheParty) {
     WriteTable("btUnit", 76,
                {UnitRecord(10, 0, 0, {40.0f, 0, 0, 0}), UnitRecord(kValet, 0, 0, {20.0f, 0, 0, 0}),
@@ -144,5 +126,5 @@ TEST_F(PartyOpsTest, PlayerExistence) {
     EXPECT_FALSE(player_exists(8));
 }
 
-}  // namespace
+}  // namespace party_ops_test
 }  // namespace quenlow::data_testing

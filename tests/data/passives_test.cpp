@@ -70,12 +70,12 @@ TEST_F(PassivesTest, ThePartyMapGathersTheActiveUnitAndItsItems) {
     set_ivalue(0, kHero);
     set_ivalue(15, kBonus);
     set_ivalue(16, kHero);
-    items_list().push_copy(Worn(kSword, kHero));
-    items_list().push_copy(Worn(kSword, 0));       // worn by nobody
-    items_list().push_copy(Worn(kRing, kFriend));  // only its kind 61 effect
+    PushCopy(items_list(), Worn(kSword, kHero));
+    PushCopy(items_list(), Worn(kSword, 0));       // worn by nobody
+    PushCopy(items_list(), Worn(kRing, kFriend));  // only its kind 61 effect
     item_t charm = item_t::make(kCharm, 2);
     charm.stack = 2;
-    items_list().push_copy(charm);
+    PushCopy(items_list(), charm);
 
     const std::shared_ptr<const passive_map_t> party = party_passives();
     EXPECT_EQ(Parameters(*party, 1), (std::vector<int32_t>{40, 60, 10, 30, 30}));
@@ -89,8 +89,8 @@ TEST_F(PassivesTest, ThePartyMapGathersTheActiveUnitAndItsItems) {
 }
 
 TEST_F(PassivesTest, WithoutAnActiveUnitOnlyCarriedPassivesCount) {
-    items_list().push_copy(Worn(kSword, 0));
-    items_list().push_copy(item_t::make(kCharm, 2));
+    PushCopy(items_list(), Worn(kSword, 0));
+    PushCopy(items_list(), item_t::make(kCharm, 2));
     EXPECT_EQ(Parameters(*party_passives(), 1), (std::vector<int32_t>{30}));
 }
 
@@ -108,18 +108,12 @@ TEST_F(PassivesTest, TheCacheIsRebuiltOncePerInvalidation) {
     int resets = 0;
     passive_hooks::reset_status_derived = [&] { ++resets; };
     // Equipping, and a change of the active unit, invalidate.
-    items_list().push_copy(item_t::make(kSword, 2));
+    PushCopy(items_list(), item_t::make(kSword, 2));
     items_list().equip(0, kHero, false, nullptr);
     set_ivalue(0, kHero);
     set_ivalue(0, kHero);  // unchanged: nothing
     EXPECT_EQ(resets, 2);
     EXPECT_EQ(Parameters(*party_passives(), 1), (std::vector<int32_t>{40, 10}));
-}
-
-TEST_F(PassivesTest, TheGenerationSkipsZero) {
-    set_passive_generation(0xFFFFFFFFu);
-    invalidate_party_passives();
-    EXPECT_EQ(passive_generation(), 1u);
 }
 
 TEST_F(PassivesTest, CountsAndOverlaysInQueries) {
@@ -365,5 +359,5 @@ TEST_F(TimedPassivesTest, CountingDown) {
     EXPECT_TRUE(map.empty());
 }
 
-}  // namespace
+}  // namespace passives_test
 }  // namespace quenlow::data_testing

@@ -17,6 +17,7 @@
 #include "data/passives.h"
 #include "olib/tagged_writer.h"
 #include "tests/data/data_fixture.h"
+#include "tests/data/item_list_copy.h"
 
 namespace quenlow::data_testing {
 

@@ -112,6 +112,14 @@ protected:
         SpriteTest::TearDown();
     }
     mirabek::CEffTest& Scene() { return *mirabek::EffectTestInstance()->scene; }
+    // As the scripts make it: the old process dropped, a new one set up; a process
+    // whose set-up failed stays.
+    static bool Create(const char* field_name, const char* character_name) {
+        std::unique_ptr<mirabek::CEffTestProc>& instance = mirabek::EffectTestInstance();
+        instance.reset();
+        instance = std::make_unique<mirabek::CEffTestProc>();
+        return instance->scene && instance->scene->Setup(field_name, character_name);
+    }
     // One frame of the stack's update (the top process only) with the input as set.
     void Frame(double step = 1.0 / 60) {
         if (CProcess* top = GetTopProcess()) top->Update(step);
@@ -121,7 +129,7 @@ protected:
     mirabek::Vector3 HeroAt() { return Scene().character.lock()->GetPosition(); }
     // Created and begun, with one idle frame.
     void Begin() {
-        ASSERT_TRUE(mirabek::EffectTestCreate("meadow", "hero"));
+        ASSERT_TRUE(Create("meadow", "hero"));
         ASSERT_TRUE(mirabek::EffectTestBegin());
         Frame();
     }
@@ -133,7 +141,7 @@ protected:
 };
 
 TEST_F(EffTestSceneTest, CreateWaitsBelowTheScriptAndBeginBringsItUp) {
-    ASSERT_TRUE(mirabek::EffectTestCreate("meadow", "hero"));
+    ASSERT_TRUE(Create("meadow", "hero"));
     ASSERT_GE(ProcessStack().size(), 2u);
     EXPECT_EQ(TopProcessName(), "Script");
     EXPECT_EQ(ProcessStack()[ProcessStack().size() - 2]->name, "EffTest");
@@ -204,7 +212,7 @@ TEST_F(EffTestSceneTest, EscapeEndsItWhereverTheCursorIsUnlessTheLeftButtonIsHel
 
 TEST_F(EffTestSceneTest, ASceneWithoutItsCharacterStillHandsBack) {
     testing_support::LogCapture log;
-    EXPECT_FALSE(mirabek::EffectTestCreate("meadow", "nobody"));
+    EXPECT_FALSE(Create("meadow", "nobody"));
     EXPECT_TRUE(log.contains("error: is not 3d-data. 0 -1")) << log.text();
     ASSERT_NE(mirabek::EffectTestInstance(), nullptr);
     ASSERT_TRUE(mirabek::EffectTestBegin());
@@ -212,7 +220,7 @@ TEST_F(EffTestSceneTest, ASceneWithoutItsCharacterStillHandsBack) {
     Press(0x01, true);
     Frame();
     EXPECT_EQ(TopProcessName(), "Script");
-    EXPECT_FALSE(mirabek::EffectTestCreate("nowhere", "hero"));
+    EXPECT_FALSE(Create("nowhere", "hero"));
     EXPECT_TRUE(log.contains("error: is not 3d-data. -10 0")) << log.text();
     // A field without its walking mesh says so, and its character walks freely.
     EXPECT_TRUE(log.contains("Collision: Collision_Load: loading error.")) << log.text();
@@ -367,7 +375,7 @@ TEST_F(EffTestSceneTest, TheSampleGladeWithTheHeroineAndAnEffectGolden) {
     heroine.animations = {{"STAND_1", "s400 p1-2"}, {"STAND_3", "s400 p1-2"}};
     WriteSprite("heroine", heroine);
 
-    ASSERT_TRUE(mirabek::EffectTestCreate("glade", "heroine"));
+    ASSERT_TRUE(Create("glade", "heroine"));
     ASSERT_TRUE(mirabek::EffectTestBegin());
     mirabek::FieldObjectEnvironment().camera.distance = 12;  // close enough to see her
     effects.paint = true;

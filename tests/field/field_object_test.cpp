@@ -111,17 +111,9 @@ TEST(FieldObjectValues, UserValuesGrowBelowTheCap) {
     EXPECT_EQ(o.GetUserValue(-5), 0);
 }
 
-TEST(FieldObjectValues, BodySizeAndUpdateFlag) {
+TEST(FieldObjectValues, UpdateFlagAndColourBytes) {
     mirabek::CObject o;
-    mirabek::ObjectDescription d;
-    d.size = 2;
-    d.body_radius = 3;
-    d.body_height = 4;
-    d.height_offset = 1;
-    o.ApplyDescription(d);
-    const d3d::Vector3 body = o.GetBodySize();
-    EXPECT_FLOAT_EQ(body.x, 6);
-    EXPECT_FLOAT_EQ(body.y, 9);
+    o.ApplyDescription(mirabek::ObjectDescription{});
     EXPECT_EQ(o.flags, 3);
     EXPECT_EQ(mirabek::ColorByte(0.5f), 128u);
     EXPECT_EQ(mirabek::ColorByte(1.5f), 255u);
@@ -176,9 +168,6 @@ TEST_F(FieldObjectTest, TheFactoryMakesCharactersAndListsThem) {
     b->id = 5;
     EXPECT_EQ(mirabek::FindObjectById(5), a);
     EXPECT_EQ(mirabek::FindObjectById(6), nullptr);
-    EXPECT_EQ(mirabek::FindObjectEntry(b.get()), b);
-    mirabek::CObject stranger;
-    EXPECT_EQ(mirabek::FindObjectEntry(&stranger), nullptr);
 }
 
 TEST_F(FieldObjectTest, TheSpriteFormatsItsMotionForTheView) {

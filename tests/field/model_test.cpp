@@ -191,9 +191,13 @@ TEST_F(FieldModelTest, TheFadeRaysAnswersKeptPerFigureAreThoseFoundAfresh) {
     auto model = std::make_shared<CModel>();
     ASSERT_EQ(model->Load("mesh\\aside.x", nullptr, nullptr, true), S_OK);
     const field::SMeshLayers* layers = field::MeshLayers(model->mesh());
+    // Each ray tested against the whole mesh's box where the model stands.
     const auto afresh = [&] {
+        const float lo[3] = {layers->minimum.x, layers->minimum.y, layers->minimum.z};
+        const float hi[3] = {layers->maximum.x, layers->maximum.y, layers->maximum.z};
         for (size_t ray = 0; ray < field::FadeRayCount(); ++ray)
-            if (!field::FadeRayClearOf(ray, model->World(), layers->minimum, layers->maximum)) return false;
+            if (!field::RayClearOfBox(field::FadeRayStart(ray), g_d3d_app->eye, model->World(), lo, hi))
+                return false;
         return true;
     };
     d3d::Matrix home, moved;
@@ -300,17 +304,16 @@ TEST_F(FieldModelTest, AdvanceMovesTimeAndCallsUpdates) {
             return S_OK;
         },
         0, false);
-    model->SetSpeed(2);
     auto global = Place(nullptr, 0, true);
     global->SetFlags(global->flags() | CModel::kGlobalTime);
     const double start = quenlow::field::FieldTime();
     quenlow::field::UpdateModels(0.5, nullptr);
-    EXPECT_DOUBLE_EQ(model->time(), 1.0);
+    EXPECT_DOUBLE_EQ(model->time(), 0.5);
     EXPECT_DOUBLE_EQ(global->time(), start + 0.5);
-    EXPECT_EQ(steps, (std::vector<double>{1.0}));
+    EXPECT_EQ(steps, (std::vector<double>{0.5}));
     model->SetFlags(model->flags() & static_cast<uint8_t>(~CModel::kAnimated));
     quenlow::field::UpdateModels(0.5, nullptr);
-    EXPECT_DOUBLE_EQ(model->time(), 1.0);
+    EXPECT_DOUBLE_EQ(model->time(), 0.5);
 }
 
 TEST_F(FieldModelTest, BoundingBoxOfTheMeshInWorldSpace) {

@@ -380,10 +380,12 @@ TEST_F(FamiliesTest, TitleTablesLoadFromTheirFiles) {
     EXPECT_EQ(t.flags, (std::vector<uint8_t>{0, 0}));
     ASSERT_EQ(Run("SetSave99Flag(1, 257) SetSave99Flag(5, 1)"), "");
     EXPECT_EQ(Number("GetSave99Flag(1) + GetSave99Flag(5)"), 1);
-    // A code file holding 0 still gives a code.
+    // A code file holding 0 gives no code: the flags are not read, as they would never
+    // be written.
     WriteData("zero", std::string(4, '\0'));
     ASSERT_TRUE(Bool("LoadTitleScranbleData('zero')"));
-    EXPECT_TRUE(Bool("LoadTitleFlagData(950)"));
+    EXPECT_FALSE(Bool("LoadTitleFlagData(950)"));
+    EXPECT_TRUE(t.flags.empty());
     // A failed page file empties the names.
     EXPECT_FALSE(Bool("LoadTitlePageData('none')"));
     EXPECT_TRUE(t.names.empty());

@@ -16,6 +16,7 @@
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/script_api.h"
+#include "camp/places/places.h"
 #include "data/game_data.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
@@ -31,7 +32,10 @@
 #include "scenario/scene_services.h"
 #include "scenario/system_script.h"
 #include "system/interrupt_save.h"
+#include "system/save_load_actions.h"
+#include "system/save_load_menu.h"
 #include "system/save_slot_table.h"
+#include "system/system_menu.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/held_to_permissions.h"
 #include "tests/support/log_capture.h"
@@ -359,7 +363,7 @@ TEST_F(GameSaveTest, TheBattlesSavePointSnapshotHonoursTheSnapshotLock) {
     EXPECT_FALSE(saveSnapshotPending);
 }
 
-// An automatic save made in the dungeon (the camp's "Save") waits for the screen to
+// An automatic save made in the dungeon (after a camp item action) waits for the screen to
 // stand still, which the scene beneath cannot tell while the dungeon is on top: the
 // dungeon's next save point tells it, and the waiting slot gets that picture.
 TEST_F(GameSaveTest, TheBattlesSavePointGivesTheWaitingAutoSavesTheirPictures) {
@@ -394,6 +398,38 @@ TEST_F(GameSaveTest, TheCampsInterruptSaveWritesTheInterruptSlotUnderTheBattlesL
     EXPECT_FALSE(SaveExists("save101.dat"));
     EXPECT_EQ(sys::HeaderText(sys::InterruptSaveImage().header.title), "Suspended at the cave");
     EXPECT_EQ(sys::HeaderText(sys::InterruptSaveImage().header.label), "mid");
+}
+
+// The camp's "Save" renews the save point for the screen it opens: the automatic ring
+// is left alone, so a screen cancelled after it costs no automatic save, and the slot
+// chosen on the screen gets the point under the battle's label.
+TEST_F(GameSaveTest, TheCampsSaveRenewsThePointForTheScreenAndLeavesTheRingAlone) {
+    sys::InstallSaveLoadScreens();
+    const auto ring = [this] {
+        std::vector<std::string> files;
+        for (int slot = 101; slot <= 110; ++slot)
+            files.push_back(SaveFile("save" + std::to_string(slot) + ".dat"));
+        return files;
+    };
+    for (int slot = 100; slot < 110; ++slot) WriteSlot(slot, "ring");
+    const std::vector<std::string> before = ring();
+    ASSERT_EQ(SavePoint("walk", "top", false), 0);
+    quenlow::battle::battle_save_label = std::make_shared<const std::string>("mid");
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        quenlow::camp::camp_system_link().save_point(named);
+        EXPECT_TRUE(ring() == before) << "an automatic slot was written";
+        EXPECT_FALSE(SaveExists("save980.dat"));
+        EXPECT_TRUE(boxes.empty());
+    }
+    quenlow::battle::battle_save_label.reset();
+    // The refresh kept the named point's variables and label.
+    ASSERT_EQ(sys::SaveGameData(40403, false, true), 0);
+    EXPECT_EQ(SlotTitle(3), "walk");
+    EXPECT_EQ(sys::HeaderText(sys::SlotRecord(3)->header.label), "mid");
+    quenlow::camp::camp_system_link() = {};
+    sys::SaveActionHooks() = {};
+    sys::SlotScreenLink() = {};
 }
 
 TEST_F(GameSaveTest, AScriptsSavePointInACalledFrameOnlyWarns) {

@@ -14,6 +14,7 @@
 #include "system/title/title_link.h"
 #include "tests/system/save_fixture.h"
 #include "tests/system/title_fixture.h"
+#include "tests/system/title_uninstall.h"
 
 namespace title_extras_test {
 
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override {
         tt::ExtrasMenu().Close();
-        tt::UninstallTitle();
+        quenlow::system_testing::UninstallTitle();
         sc::TitleTables() = {};
         quenlow::system::SaveShell() = {};
         SaveFolderTest::TearDown();
@@ -43,7 +44,6 @@ protected:
         t.names = std::move(names);
         t.flags.assign(t.names.size(), 0);
         t.scramble_code = code;
-        t.has_scramble_code = true;
     }
     static std::string Bytes(std::initializer_list<int> values) {
         std::string s;
@@ -108,7 +108,7 @@ TEST_F(TitleExtrasTest, ShortUnknownOrMissingFlagFilesLoadAsTheirRulesSay) {
     }
     // Without a scramble code nothing loads and the flag bytes are emptied.
     UseItems({"a"});
-    sc::TitleTables().has_scramble_code = false;
+    sc::TitleTables().scramble_code = 0;
     EXPECT_FALSE(CallTitleFunction("LoadTitleFlagData", {951}));
     EXPECT_TRUE(sc::TitleTables().flags.empty());
 }

@@ -17,6 +17,7 @@
 #include "system/title/title_link.h"
 #include "system/title/title_state.h"
 #include "tests/system/title_fixture.h"
+#include "tests/system/title_uninstall.h"
 
 namespace title_process_test {
 
@@ -41,7 +42,7 @@ protected:
         tt::InitTitleState();  // ends a running process
         tt::ExitTitle();
         tt::ResetTitleWindow();
-        tt::UninstallTitle();
+        quenlow::system_testing::UninstallTitle();
         quenlow::system::SaveShell() = {};
         ClearNamedVariables();
     }

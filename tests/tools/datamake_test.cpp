@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "data/fld_writer.h"
-#include "data/sprite_file_writer.h"
 #include "olib/odlDeserialize.h"
 #include "olib/tagged_convert.h"
 #include "tests/data/data_fixture.h"
@@ -19,6 +18,7 @@
 #include "tools/datamake/document_source.h"
 #include "tools/datamake/roll_source.h"
 #include "tools/datamake/source_text.h"
+#include "tools/datamake/sprite_file_writer.h"
 #include "tools/datamake/sprite_source.h"
 #include "tools/datamake/table_source.h"
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "data/sprite_file_writer.h"
 #include "tools/datamake/source_text.h"
+#include "tools/datamake/sprite_file_writer.h"
 
 namespace quenlow::datamake {
 

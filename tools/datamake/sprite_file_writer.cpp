@@ -1,4 +1,4 @@
-#include "data/sprite_file_writer.h"
+#include "tools/datamake/sprite_file_writer.h"
 
 #include <cstring>
 
