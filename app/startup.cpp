@@ -10,6 +10,7 @@
 #include "app/console_link.h"
 #include "app/cursor.h"
 #include "app/debug_overlay.h"
+#include "app/desktop_dpi.h"
 #include "app/dialog_mode.h"
 #include "app/display_loss.h"
 #include "app/effect_test_link.h"
@@ -519,6 +520,7 @@ int RunGame() {
         return 1;
     }
     SetDisplayLossPhase(loss_phase_t::before_log);
+    InstallDesktopDpi();
     InstallShellServices();
     InstallShellScriptFunctions();
     InstallSystemScriptLink();

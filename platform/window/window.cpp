@@ -339,25 +339,10 @@ bool IsActive(Window* window) {
     return window->native && (SDL_GetWindowFlags(window->native) & SDL_WINDOW_INPUT_FOCUS);
 }
 
-Window* ActiveWindow() {
-    if (IsWindow(g_active)) return g_active;
-    for (const auto& w : detail::Windows())
-        if (w->alive && w->native && (SDL_GetWindowFlags(w->native) & SDL_WINDOW_INPUT_FOCUS)) return w.get();
-    return nullptr;
-}
-
 void BringToForeground(Window* window) {
     if (!IsWindow(window)) return;
     if (window->native) SDL_RaiseWindow(window->native);
     g_active = window;
-}
-
-uint32_t GetStyle(Window* window) {
-    return IsWindow(window) ? window->style | (window->visible ? kWsVisible : 0) : 0;
-}
-
-uint32_t GetExStyle(Window* window) {
-    return IsWindow(window) ? window->ex_style : 0;
 }
 
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
@@ -419,14 +404,6 @@ void SetWindowIcon(Window* window, const IconPicture& picture) {
 
 IconPicture WindowIcon(Window* window) {
     return IsWindow(window) ? window->icon : IconPicture{};
-}
-
-void SetUserData(Window* window, intptr_t value) {
-    if (IsWindow(window)) window->user_data = value;
-}
-
-intptr_t GetUserData(Window* window) {
-    return IsWindow(window) ? window->user_data : 0;
 }
 
 // ---- painting ---------------------------------------------------------------------------------------------

@@ -22,7 +22,6 @@ public:
     uint32_t ex_style = 0;
     Window* owner = nullptr;
     Menu* menu = nullptr;
-    intptr_t user_data = 0;
     IconPicture icon;
     Rect placement;  // where a window without a native window stands
     bool alive = true;

@@ -53,7 +53,7 @@ TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
     testing_support::Sandbox sandbox;
     InstallFileIdTables();
     ResetLogPathForTests();
-    app::ResetMemoForTests();
+    app::g_memo = {};
     WriteMemoFile("\xEF\xBB\xBFx\ny");
     std::string text;
     ASSERT_TRUE(app::LoadMemo(&text));
@@ -66,7 +66,7 @@ TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
     std::stringstream saved;
     saved << in.rdbuf();
     EXPECT_EQ(saved.str(), "\xEF\xBB\xBF" + kept);
-    app::ResetMemoForTests();  // the next start reads the file
+    app::g_memo = {};  // the next start reads the file
     ASSERT_TRUE(app::LoadMemo(&text));
     EXPECT_EQ(text, kept);
 
@@ -77,13 +77,13 @@ TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
     EXPECT_EQ(text, kept);
 
     // A memo that exists but cannot be read stays as it is.
-    app::ResetMemoForTests();
+    app::g_memo = {};
     std::filesystem::create_directories(MemoFile());
     EXPECT_FALSE(app::LoadMemo(&text));
     EXPECT_TRUE(text.empty());
     EXPECT_FALSE(app::SaveMemo("typed"));
     EXPECT_TRUE(std::filesystem::is_directory(MemoFile()));
-    app::ResetMemoForTests();
+    app::g_memo = {};
     ResetLogPathForTests();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "app/about_dialog.h"
 #include "app/debug_overlay.h"
@@ -53,14 +54,17 @@
 #include "platform/window/overlay/dialogs.h"
 #include "platform/window/overlay/overlay.h"
 #include "platform/window/window.h"
+#include "platform/window/window_internal.h"
 #include "platform/window/windowing.h"
 #include "scenario/windows/variable_viewer.h"
 #include "sound/direct_sound.h"
 #include "tests/app/posted_messages.h"
+#include "tests/app/screen_page_alone.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/fake_input.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 namespace shell_device_test {
 
@@ -109,7 +113,7 @@ protected:
     }
     void TearDown() override {
         pw::SetOverlayFrameHook({});
-        pw::SetDialogsWaitHeadless(false);
+        waiting_dialogs_.reset();
         quenlow::script::ResetTextInputRequests();
         pw::DetachOverlay(g_main_window);
         g_d3d_app.reset();
@@ -123,6 +127,9 @@ protected:
         settings::ResetSettingsToDefaults();
         ResetLogPathForTests();
     }
+    // Dialogs wait for input as with a display, until the test ends.
+    void DialogsWait() { waiting_dialogs_.emplace("QUENLOW_DIALOGS_WAIT", "1"); }
+    std::optional<testing_support::ScopedEnv> waiting_dialogs_;
     static std::vector<pw::Message> Drain() { return testing_support::DrainPosted(); }
 
     // SDL events aimed at the main window, as a person's input arrives.
@@ -366,7 +373,7 @@ TEST_F(ShellDeviceTest, TheScreenModeSwitchesBothWays) {
     EXPECT_FALSE(g_shell.windowed);
     EXPECT_EQ(g_d3d_app->present.windowed, 0);
     EXPECT_EQ(pw::GetMenu(g_main_window), nullptr);
-    EXPECT_NE(pw::GetExStyle(g_main_window) & pw::kWsExTopmost, 0u);
+    EXPECT_NE(g_main_window->ex_style & pw::kWsExTopmost, 0u);
     // The input devices are reacquired a little later.
     bool reacquire = false;
     for (const pw::Message& m : Drain()) reacquire |= m.message == kMsgReacquireInput;
@@ -545,7 +552,7 @@ TEST_F(ShellDeviceTest, AScriptsTextRequestIsAnsweredOrCancelled) {
 TEST_F(ShellDeviceTest, TheTextDialogIsDrawnInTheWindowAndAnsweredByKeysOrMouse) {
     namespace script = quenlow::script;
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
 
     script::StartTextInputRequest(AnsiFromUtf8("名前"), "");
     pw::SetOverlayFrameHook([](int frame) {
@@ -588,7 +595,7 @@ TEST_F(ShellDeviceTest, TheTextDialogIsDrawnInTheWindowAndAnsweredByKeysOrMouse)
 TEST_F(ShellDeviceTest, CopyAndCutInTheTextDialogReachTheClipboard) {
     namespace script = quenlow::script;
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     const struct {
         const char* name;
         SDL_Scancode key;
@@ -630,7 +637,7 @@ TEST_F(ShellDeviceTest, CopyAndCutInTheTextDialogReachTheClipboard) {
 // text given longer than the limit stays as it was given, and takes nothing more.
 TEST_F(ShellDeviceTest, AnEditWithALimitTakesNoMoreCharactersThanItsLimit) {
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     struct case_t {
         int32_t limit;
         const char* given;
@@ -674,7 +681,7 @@ TEST_F(ShellDeviceTest, AnEditWithALimitTakesNoMoreCharactersThanItsLimit) {
 // the message window takes three digits: a fourth is refused, not read as 1234); an
 // edit that takes only some texts refuses the rest as they are typed.
 TEST_F(ShellDeviceTest, APagesEditTakesNoMoreCharactersThanItsLimitAndNoneItRefuses) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     struct case_t {
         int32_t limit;
         std::vector<const char*> typed;  // one text event a frame
@@ -905,7 +912,7 @@ TEST_F(ShellDeviceTest, APopUpAtAPointerOffThePictureStandsWholeOnIt) {
 // then presses the focused button.
 TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     // With `alt_first` the first key comes with Alt held: Alt+Enter is the window's.
     const auto keys = [](std::vector<SDL_Scancode> presses, bool shift = false, bool alt_first = false) {
         pw::SetOverlayFrameHook([presses, shift, alt_first](int frame) {
@@ -963,7 +970,7 @@ TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
 // screen page, the launcher and the update's progress, each closed with Escape, and
 // the editor disguise.
 TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     settings::TextSpeed = 12;  // the sample text stands complete
     const struct {
         const char* golden;
@@ -973,7 +980,7 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
         {"settings_sound_page.png", [] { OpenSettingsSheet(41012); }},
         {"settings_message_page.png", [] { OpenSettingsSheet(41013); }},
         {"settings_other_page.png", [] { OpenSettingsSheet(41014); }},
-        {"settings_screen_page.png", [] { ShowScreenSettingsPage(g_main_window); }},
+        {"settings_screen_page.png", [] { testing_support::ShowScreenSettingsPage(g_main_window); }},
         // The launcher on its news tab (no web engine on this display: the tab is empty):
         // Escape quits it.
         {"launcher.png", [] { EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit); }},
@@ -990,14 +997,14 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
         {"editor_disguise.png",
          [] {
              pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
-             ResetMemoForTests();
+             g_memo = {};
              SaveMemo("To do:\r\n- feed the cat\r\n- 買い物");
              settings::WindowDisguiseType = 2;
              g_shell.windowed = 1;
              BeginDisguise();
              EXPECT_FALSE(DisguiseActive());
              pw::SetDialogAnswerHook({});
-             ResetMemoForTests();
+             g_memo = {};
          },
          SDL_SCANCODE_F1},
     };
@@ -1024,7 +1031,7 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
 // the video card with its driver's version, and "none" for the sound card and its
 // version, of which nothing is known.
 TEST_F(ShellDeviceTest, TheSystemInformationPageShowsTheMachineAndNoneForWhatIsNotKnown) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     constexpr uint64_t kGB = uint64_t{1} << 30;
     system_facts_t facts;
     facts.cpu.hasCpuid = true;
@@ -1075,7 +1082,7 @@ TEST_F(ShellDeviceTest, TheSystemInformationPageShowsTheMachineAndNoneForWhatIsN
 // The detail view shows the whole log of this run over the page, grey on a dark
 // ground in the fixed-pitch face, read only.
 TEST_F(ShellDeviceTest, TheSystemInformationDetailShowsTheLogGreyOnDark) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     // No balloon opens over the box the mouse clicked.
     pw::SetPageBalloonSource([] { return pw::page_balloons_t{false, 500}; });
     {
@@ -1116,7 +1123,7 @@ TEST_F(ShellDeviceTest, TheSystemInformationDetailShowsTheLogGreyOnDark) {
 // copyright, and the name logged in under.
 TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     SetLoginParams({{"nickname", "abc"}});
     d3d::ArgbImage image;
     PictureAtTheFourthFrameThenEscape(&image);
@@ -1131,7 +1138,7 @@ TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
 // A page's slow work waits for its first frame: `shown` comes once, after a frame has
 // been drawn; a page answered without a window hears it right after init.
 TEST_F(ShellDeviceTest, APageHearsItIsShownOnceAfterItsFirstFrame) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     std::vector<std::string> heard;
     pw::PageEvents events;
     events.init = [&](pw::DialogPage&) { heard.push_back("init"); };
@@ -1163,14 +1170,14 @@ TEST_F(ShellDeviceTest, APageHearsItIsShownOnceAfterItsFirstFrame) {
 // and up, all within one frame) shows that tab's page, also with the pointer coming
 // from a control of the page.
 TEST_F(ShellDeviceTest, AShortClickOnASettingsTabShowsItsPage) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     int stage = 0, target = -1;
     pw::SetOverlayFrameHook([&](int frame) {
         pw::Rect r;
         if (stage == 0 && frame == 2 && pw::OverlayItemRect("button:close", &r))
             PushMouse(SDL_MOUSEMOTION, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         if (stage == 0 && frame == 4) {
-            target = SettingsSheetTab() == 0 ? 1 : 0;
+            target = 1;  // "メッセージ", beside the sound page the sheet opened at
             if (pw::OverlayItemRect("tab:" + std::to_string(target), &r)) Click(r);
             stage = 1;
         }
@@ -1183,14 +1190,21 @@ TEST_F(ShellDeviceTest, AShortClickOnASettingsTabShowsItsPage) {
     });
     OpenSettingsSheet(41012);
     ASSERT_GE(target, 0);
-    EXPECT_EQ(SettingsSheetTab(), target);
+    pw::SetOverlayFrameHook({});
+    // The sheet kept the clicked tab: opened without a page's command, it shows that page.
+    int shown = 0;
+    pw::SetDialogPageHook(
+        [&](pw::DialogPage& page, const std::function<void(int)>&) { shown = page.resource(); });
+    OpenSettingsSheet(1337);
+    pw::SetDialogPageHook({});
+    EXPECT_EQ(shown, 119);
     EXPECT_EQ(g_shell.dialogMode, 0);
 }
 
 // Before the game's window exists the launcher has a window of its own: it fits the
 // screen's free area, centred.
 TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentred) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     SDL_Rect area{}, placed{};
     pw::SetOverlayFrameHook([&](int frame) {
         SDL_Window* own = SDL_GL_GetCurrentWindow();
@@ -1216,7 +1230,7 @@ TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentred) {
 // The sheet hides the game's picture under it: nothing of a bright picture (a notice
 // behind it) shows through its rows.
 TEST_F(ShellDeviceTest, TheSettingsSheetHidesThePictureUnderIt) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     d3d::ArgbImage over_black, over_white;
     pw::SetOverlayFrameHook([&](int frame) {
         if (frame == 4) {
@@ -1247,7 +1261,7 @@ TEST_F(ShellDeviceTest, TheSettingsSheetHidesThePictureUnderIt) {
 // leaves the page open; asked again and answered Yes, the page is reset.
 TEST_F(ShellDeviceTest, APagesResetButtonAsksOverThePageAndResets) {
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     settings::VoicePower = 1;
     int frames = 0, step = 0, at = 0;
     d3d::ArgbImage asking;
@@ -1298,7 +1312,7 @@ TEST_F(ShellDeviceTest, APagesResetButtonAsksOverThePageAndResets) {
 // without an owner) shares the game's glyph atlas; closing it must not leave the game's
 // pages drawing their text from its texture.
 TEST_F(ShellDeviceTest, AfterADialogInItsOwnWindowClosesThePagesTextIsDrawnAsBefore) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     const auto close_at_frame_4 = [](int frame) {
         if (frame == 4) {
             PushKey(SDL_SCANCODE_ESCAPE, true);
@@ -1333,7 +1347,7 @@ TEST_F(ShellDeviceTest, AfterADialogInItsOwnWindowClosesThePagesTextIsDrawnAsBef
 // A control with a font of its own is drawn in that face and size from the frame after
 // it was first asked for.
 TEST_F(ShellDeviceTest, AControlsOwnFontIsDrawnInItsSize) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     platform::text::FontSpec spec;
     spec.face = "IPAGothic";
     spec.height = -24;

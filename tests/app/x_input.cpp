@@ -336,6 +336,13 @@ XPerson::~XPerson() {
     Close();
 }
 
+void XPerson::SetResources(const std::string& text) {
+    if (!display_) return;
+    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XSync(display_, False);
+}
+
 void XPerson::Close() {
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;

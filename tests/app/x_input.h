@@ -203,6 +203,9 @@ public:
     bool Framed(const std::string& name);
     // The whole screen as ARGB; empty on failure or before Open.
     platform::d3d::ArgbImage Screen();
+    // Puts the desktop's resources ("Xft.dpi:\t144\n"), as a desktop's settings do with
+    // xrdb, into the root window's database; programs that connect later read them.
+    void SetResources(const std::string& text);
 
 private:
     bool Key(const std::string& key, bool down);

@@ -18,8 +18,6 @@ namespace platform::window {
 
 namespace overlay_detail {
 
-bool g_wait_headless = false;
-
 // "&X" marks the access key of a label; ImGui shows none, so the marks go. A tab
 // separates the key name, which becomes the shortcut column.
 std::string WithoutAccessMarks(const std::string& label) {
@@ -274,12 +272,7 @@ int RunDialogInWindow(DialogRequest& request) {
     return answer;
 }
 
-void SetDialogsWaitHeadless(bool wait) {
-    g_wait_headless = wait;
-}
-
 bool DialogsWaitHeadless() {
-    if (g_wait_headless) return true;
     const char* env = std::getenv("QUENLOW_DIALOGS_WAIT");
     return env && std::strcmp(env, "1") == 0;
 }

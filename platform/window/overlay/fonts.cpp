@@ -107,13 +107,4 @@ ImFont* ControlFont(const std::string& file, float size) {
 
 }  // namespace overlay_detail
 
-using namespace overlay_detail;
-
-bool OverlayDrawsCharacter(char32_t c) {
-    ImFontAtlas* atlas = SharedAtlas();
-    if (!atlas->IsBuilt() && !atlas->Locked) atlas->Build();
-    return c <= 0xFFFF && !atlas->Fonts.empty() &&
-           atlas->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
-}
-
 }  // namespace platform::window

@@ -87,7 +87,7 @@ void NoteHelpBalloon(page_ui_t& ui, int id, const PageControl& c) {
 
 void ShowHelpBalloon(page_ui_t& ui) {
     const ImGuiIO& io = ImGui::GetIO();
-    const page_balloons_t settings = BalloonSource() ? BalloonSource()() : page_balloons_t{};
+    const page_balloons_t settings = PageBalloonSettings();
     if (ui.balloon.step(ui.balloon_control, io.MouseDown[0], ImGui::IsMouseClicked(ImGuiMouseButton_Left),
                         io.DeltaTime, settings))
         ImGui::SetTooltip("%s", ui.balloon_text.c_str());
