@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/presentation.h"
 #include "app/press_tracking.h"
+#include "app/program_icon.h"
 #include "app/replay.h"
 #include "app/required_files.h"
 #include "app/settings.h"
@@ -521,6 +522,7 @@ int RunGame() {
     }
     SetDisplayLossPhase(loss_phase_t::before_log);
     InstallDesktopDpi();
+    InstallProgramIcon();
     InstallShellServices();
     InstallShellScriptFunctions();
     InstallSystemScriptLink();

@@ -94,6 +94,11 @@ struct IconPicture {
 void SetWindowIcon(Window* window, const IconPicture& picture);
 // The picture set last; empty when none was.
 IconPicture WindowIcon(Window* window);
+// The program's own icon: every window made after it is set wears it (the main window,
+// and the windows of the dialogs and pages shown before that exists) until the window
+// is given another. An empty or malformed picture: none (the desktop's default shows).
+void SetProgramIcon(const IconPicture& picture);
+const IconPicture& ProgramIcon();
 
 // ---- painting ------------------------------------------------------------------------------------------
 // A window that needs painting gets kWmPaint when its queue is empty.

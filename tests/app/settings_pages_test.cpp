@@ -190,6 +190,10 @@ TEST_F(SettingsPagesTest, TheSupportReportIsTheLogThenTheSupportTextAndOneZero) 
 TEST_F(SettingsPagesTest, TheAboutTextNamesVersionRevisionAndLogin) {
     EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 0, "Maker"), "Game Ver.1.02\r\nCopyright Maker");
     EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 2, "Maker"), "Game Ver.1.02b\r\nCopyright Maker");
+    // The letters end at z: a later revision is told by its number, never as the letter
+    // of an earlier one.
+    EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 26, "Maker"), "Game Ver.1.02z\r\nCopyright Maker");
+    EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 33, "Maker"), "Game Ver.1.02 rev.33\r\nCopyright Maker");
     const std::string plain = app::AboutBoxText();
     EXPECT_EQ(plain.find("\r\n"), plain.rfind("\r\n"));  // two lines
     app::SetLoginParams({{"NickName", "Ria"}});

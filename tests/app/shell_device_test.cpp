@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
 #include "app/about_dialog.h"
 #include "app/debug_overlay.h"
+#include "app/desktop_dpi.h"
 #include "app/disguise.h"
 #include "app/frame.h"
 #include "app/launcher.h"
@@ -21,6 +23,7 @@
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/presentation.h"
+#include "app/program_icon.h"
 #include "app/replay.h"
 #include "app/screen_page.h"
 #include "app/settings.h"
@@ -37,6 +40,7 @@
 #include "engine/script/text_input_request.h"
 #include "graphics/d3d_app.h"
 #include "menu/widgets.h"
+#include "olib/dpi.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/system_report.h"
@@ -114,6 +118,7 @@ protected:
     void TearDown() override {
         pw::SetOverlayFrameHook({});
         waiting_dialogs_.reset();
+        pw::SetProgramIcon({});
         quenlow::script::ResetTextInputRequests();
         pw::DetachOverlay(g_main_window);
         g_d3d_app.reset();
@@ -126,6 +131,11 @@ protected:
         g_shell = ShellState{};
         settings::ResetSettingsToDefaults();
         ResetLogPathForTests();
+    }
+    // The sample game's icon in this run's program folder, as a player's has it.
+    void CopySampleIcon() {
+        std::ifstream in(std::string(QUENLOW_SAMPLE_GAME) + "/bmp/icon.png", std::ios::binary);
+        sandbox_.WriteFile("program/bmp/icon.png", std::string(std::istreambuf_iterator<char>(in), {}));
     }
     // Dialogs wait for input as with a display, until the test ends.
     void DialogsWait() { waiting_dialogs_.emplace("QUENLOW_DIALOGS_WAIT", "1"); }
@@ -1119,9 +1129,15 @@ TEST_F(ShellDeviceTest, TheSystemInformationDetailShowsTheLogGreyOnDark) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "system_information_detail.png", 24, 40));
 }
 
-// The about box centres each line of its text: the product and version, the
-// copyright, and the name logged in under.
-TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
+// The about box shows the program's icon (the sample's picture) and beside it centres
+// each line of its text: the product and version, the copyright, and the name logged
+// in under.
+TEST_F(ShellDeviceTest, TheAboutBoxShowsTheIconAndCentresItsLines) {
+    InstallProgramIcon();  // no picture in the program folder: no icon
+    EXPECT_TRUE(pw::ProgramIcon().argb.empty());
+    CopySampleIcon();
+    InstallProgramIcon();
+    ASSERT_EQ(pw::ProgramIcon().width, 32u) << "the sample's icon is missing";
     pw::SetDialogAnswerHook({});
     DialogsWait();
     SetLoginParams({{"nickname", "abc"}});
@@ -1131,8 +1147,41 @@ TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
     pw::SetOverlayFrameHook({});
     SetLoginParams({});
     Drain();
+    pw::Rect icon;
+    ASSERT_TRUE(pw::OverlayItemRect("picture", &icon));
+    EXPECT_EQ(icon.width(), 32);  // its own size at 100 %
+    EXPECT_EQ(icon.height(), 32);
     ASSERT_GT(image.width, 0u);
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "about_box.png", 24, 40));
+}
+
+// On a screen scaled past 100 % (here the desktop's 150 %) the icon grows to a square
+// as high as the text and the button beside it.
+TEST_F(ShellDeviceTest, TheAboutBoxIconFillsTheBoxsHeightWhenTheScreenIsScaled) {
+    CopySampleIcon();
+    InstallProgramIcon();
+    const DpiProvider before = SetDpiProvider(nullptr);
+    InstallDesktopDpi();
+    const testing_support::ScopedEnv scale("GDK_DPI_SCALE", "1.5");
+    pw::SetDialogAnswerHook({});
+    DialogsWait();
+    d3d::ArgbImage image;
+    PictureAtTheFourthFrameThenEscape(&image);
+    ShowAbout(g_main_window);
+    pw::SetOverlayFrameHook({});
+    SetDpiProvider(before);
+    Drain();
+    pw::Rect icon, text, button;
+    ASSERT_TRUE(pw::OverlayItemRect("picture", &icon));
+    ASSERT_TRUE(pw::OverlayItemRect("text", &text));
+    ASSERT_TRUE(pw::OverlayItemRect("button:" + std::to_string(pw::kIdOk), &button));
+    EXPECT_EQ(icon.width(), icon.height());
+    EXPECT_GT(icon.height(), 32);
+    EXPECT_EQ(icon.top, text.top);
+    EXPECT_NEAR(icon.bottom, button.bottom, 1);
+    EXPECT_LT(icon.right, text.left);
+    ASSERT_GT(image.width, 0u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "about_box_scaled.png", 24, 40));
 }
 
 // A page's slow work waits for its first frame: `shown` comes once, after a frame has

@@ -244,6 +244,31 @@ TEST_F(WindowLayerTest, ShowStatesAndPlacementWithoutADisplay) {
     EXPECT_EQ(window_->ex_style & pw::kWsExTopmost, 0u);
 }
 
+// The program's icon is every new window's, as a window class's icon, until the
+// window is given another; a malformed picture is none.
+TEST_F(WindowLayerTest, NewWindowsWearTheProgramsIcon) {
+    EXPECT_TRUE(pw::WindowIcon(window_).argb.empty()) << "no program icon was set when it was made";
+    pw::IconPicture icon;
+    icon.width = icon.height = 2;
+    icon.argb = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+    pw::SetProgramIcon(icon);
+    pw::CreateParams params;
+    params.class_name = "test_window";
+    params.title = "second";
+    pw::Window* second = pw::CreateWindow(params);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pw::WindowIcon(second).argb, icon.argb);
+    pw::IconPicture other = icon;
+    other.argb[0] = 0xFFFFFFFFu;
+    pw::SetWindowIcon(second, other);
+    EXPECT_EQ(pw::WindowIcon(second).argb, other.argb);
+    EXPECT_EQ(pw::ProgramIcon().argb, icon.argb);
+    icon.argb.pop_back();  // fewer pixels than its size
+    pw::SetProgramIcon(icon);
+    EXPECT_TRUE(pw::ProgramIcon().argb.empty());
+    pw::DestroyWindow(second);
+}
+
 TEST(DialogTest, MessageBoxButtonsDefaultsAndCancelFollowTheStyle) {
     struct Case {
         uint32_t style;
