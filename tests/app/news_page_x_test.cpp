@@ -279,7 +279,7 @@ TEST_F(NewsPageXTest, ThePageFollowsTheDesktopsDpi) {
     EXPECT_TRUE(WaitUntil(
         game, [&] { return (magenta = MagentaInLauncher()) >= 300 * 150 * 9 / 10; }, 120s, 200ms))
         << "the block is " << magenta << " pixels";
-    EXPECT_LE(magenta, 300u * 150u * 11 / 10);
+    EXPECT_LE(magenta, 300u * 150u * 11 / 10) << sandbox_.ReadFile(game_program_test::kLog);
     ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
     Press("Escape");
     EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
