@@ -1,14 +1,17 @@
 #include "app/about_dialog.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/dialog_mode.h"
 #include "app/input_link.h"
 #include "app/login_params.h"
 #include "app/ui_text.h"
+#include "olib/dpi.h"
 #include "olib/module_info.h"
 #include "platform/window/messages.h"
 #include "platform/window/overlay/dialogs.h"
+#include "platform/window/window.h"
 
 namespace quenlow::app {
 
@@ -17,7 +20,12 @@ std::string BuildAboutText(const std::string& description, uint16_t major, uint1
     char version[64];
     std::snprintf(version, sizeof version, " Ver.%d.%02d", major, minor);
     std::string text = description + version;
-    if (revision != 0) text.push_back(static_cast<char>(0x60 + (revision & 0x1F)));
+    // Revisions 1 to 26 are the letters a to z; past z no letter is left, so the number
+    // is written out rather than a letter of an earlier revision or a sign.
+    if (revision >= 1 && revision <= 26)
+        text.push_back(static_cast<char>(0x60 + revision));
+    else if (revision > 26)
+        text += " rev." + std::to_string(revision);
     return text + "\r\nCopyright " + copyright;
 }
 
@@ -44,6 +52,12 @@ void ShowAbout(platform::window::Window* owner) {
     request.caption = Utf8FromAnsi(GetFileDescription()) + "について";
     request.text = AboutBoxText();
     request.centre_text = true;
+    // The program's icon beside the text, grown with the screen's DPI scale to fill the
+    // box's height.
+    request.picture = pw::ProgramIcon();
+    float scale_y = 1.0f;
+    GetWindowDpiScale(owner, nullptr, &scale_y);
+    request.picture_fills_height = scale_y != 1.0f;
     request.buttons = {{pw::kIdOk, "OK"}};
     request.default_result = pw::kIdOk;
     request.cancel_result = pw::kIdOk;

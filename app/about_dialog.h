@@ -11,7 +11,8 @@ class Window;
 
 namespace quenlow::app {
 
-// "<description> Ver.1.02b\r\nCopyright <copyright>" (UTF-8); revision 0 adds no letter.
+// "<description> Ver.1.02b\r\nCopyright <copyright>" (UTF-8): revisions 1 to 26 add
+// the letters a to z, a later one " rev.<number>", revision 0 nothing.
 std::string BuildAboutText(const std::string& description, uint16_t major, uint16_t minor, uint16_t revision,
                            const std::string& copyright);
 // The text of the box: the about text and, when logged in, the nickname line.

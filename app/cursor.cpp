@@ -241,10 +241,6 @@ cursor_host_t& CursorHost() {
     return host;
 }
 
-void ResetCursorHost() {
-    CursorHost() = RealHost();
-}
-
 // ---- operations --------------------------------------------------------------------------------------
 
 void SetCursorKind(int32_t kind) {

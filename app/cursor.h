@@ -76,8 +76,6 @@ struct cursor_host_t {
     std::function<void(platform::window::SystemCursor cursor)> set_system_cursor;
 };
 cursor_host_t& CursorHost();
-// The host of the real window system.
-void ResetCursorHost();
 
 // ---- operations --------------------------------------------------------------------------------
 // 4 applies the current kind again at once; another kind is applied at the next update.

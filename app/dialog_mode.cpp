@@ -48,10 +48,6 @@ uint32_t EnableDialogBox(bool enable) {
     return result;
 }
 
-int32_t DialogNestingCount() {
-    return g_nesting;
-}
-
 int ShowPreviousRunNotice() {
     namespace pw = platform::window;
     pw::DialogRequest request;

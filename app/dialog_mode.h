@@ -12,8 +12,6 @@ namespace quenlow::app {
 
 // S_OK (0) for the outermost call, S_FALSE (1) for a nested one (logged as a warning).
 uint32_t EnableDialogBox(bool enable);
-// The open dialogs counted by EnableDialogBox (tests).
-int32_t DialogNestingCount();
 
 // The notice that the previous run did not end cleanly: 1 start the game (writes
 // "SafetyQuit" = 0 first), 2 back to the desktop.

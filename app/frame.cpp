@@ -404,10 +404,6 @@ bool UnregisterToplevelDraw(ToplevelDrawCallback callback, void* user) {
     return false;
 }
 
-size_t ToplevelDrawCount() {
-    return ToplevelDraws().size();
-}
-
 void DrawToplevelCallbacks() {
     auto& list = ToplevelDraws();
     for (auto it = list.begin(); it != list.end();) {

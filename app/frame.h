@@ -97,7 +97,6 @@ void RegisterToplevelDraw(ToplevelDrawCallback callback, void* user, int32_t pri
 // Marks the first entry of the callback with the user value dead (removed by the
 // next walk); false when none.
 bool UnregisterToplevelDraw(ToplevelDrawCallback callback, void* user);
-size_t ToplevelDrawCount();
 // The frame's walk: dead entries are removed, live ones called.
 void DrawToplevelCallbacks();
 

@@ -12,11 +12,10 @@
 
 namespace quenlow::app {
 
+memo_state_t g_memo;
+
 namespace memo_local {
 
-std::string g_held;
-bool g_held_valid = false;
-bool g_load_failed = false;
 constexpr uint32_t kMemoLimit = 16u << 20;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -83,9 +82,9 @@ std::string DecodeMemo(std::string_view bytes, bool* unreadable) {
 bool LoadMemo(std::string* text) {
     namespace l = memo_local;
     text->clear();
-    l::g_load_failed = false;
-    if (l::g_held_valid) {
-        *text = l::g_held;
+    g_memo.load_failed = false;
+    if (g_memo.held_valid) {
+        *text = g_memo.held;
         return true;
     }
     const std::string path = l::MemoPath();
@@ -95,7 +94,7 @@ bool LoadMemo(std::string* text) {
     const local_block_t bytes =
         LoadFileToMemory(platform::os::WideFromUtf8(path).c_str(), &size, l::kMemoLimit);
     if (!bytes) {
-        l::g_load_failed = true;
+        g_memo.load_failed = true;
         WriteLogLine("Error: TDISGUISE_NOTEPAD: %s", "The memo cannot be read.");
         return false;
     }
@@ -103,7 +102,7 @@ bool LoadMemo(std::string* text) {
     *text = DecodeMemo(std::string_view(reinterpret_cast<const char*>(bytes.get()), size), &unreadable);
     if (unreadable) {
         // Neither UTF-8 nor the narrow text: what the player wrote stays in the file.
-        l::g_load_failed = true;
+        g_memo.load_failed = true;
         WriteLogLine("Error: TDISGUISE_NOTEPAD: %s", "The memo's text cannot be read.");
         return false;
     }
@@ -113,11 +112,11 @@ bool LoadMemo(std::string* text) {
 bool SaveMemo(const std::string& text) {
     namespace l = memo_local;
     const std::wstring wide = platform::os::WideFromUtf8(text);
-    l::g_held = platform::os::Utf8FromWide(NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size())));
-    l::g_held_valid = true;
-    if (l::g_load_failed) return false;
+    g_memo.held = platform::os::Utf8FromWide(NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size())));
+    g_memo.held_valid = true;
+    if (g_memo.load_failed) return false;
     // The mark says UTF-8 to the reader: a memo without one is the game's narrow text.
-    const std::string bytes = std::string(l::kUtf8Mark) + l::g_held;
+    const std::string bytes = std::string(l::kUtf8Mark) + g_memo.held;
     const std::string path = l::MemoPath();
     if (path.empty() || !WriteBufferSafely(platform::os::WideFromUtf8(path).c_str(), bytes.data(),
                                            static_cast<uint32_t>(bytes.size()), false)) {
@@ -125,12 +124,6 @@ bool SaveMemo(const std::string& text) {
         return false;
     }
     return true;
-}
-
-void ResetMemoForTests() {
-    memo_local::g_held.clear();
-    memo_local::g_held_valid = false;
-    memo_local::g_load_failed = false;
 }
 
 }  // namespace quenlow::app

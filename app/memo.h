@@ -23,7 +23,12 @@ bool LoadMemo(std::string* text);
 // Keeps the text (UTF-8) for the run and writes the file; false when it was not written
 // (also when the last load failed: then nothing is written).
 bool SaveMemo(const std::string& text);
-// Forgets the run's memo (tests).
-void ResetMemoForTests();
+// What the run keeps of the memo; a new run starts with none (tests reset it so).
+struct memo_state_t {
+    std::string held;          // the text last kept, UTF-8
+    bool held_valid = false;   // `held` stands for the file from now on
+    bool load_failed = false;  // the last load found a file it could not read
+};
+extern memo_state_t g_memo;
 
 }  // namespace quenlow::app

@@ -6,6 +6,7 @@
 #include "olib/dpi.h"
 #include "olib/log.h"
 #include "olib/timer_callbacks.h"
+#include "olib/trace.h"
 
 namespace quenlow::app {
 
@@ -68,7 +69,9 @@ void ApplyBrowserZoom(CWebEvent& sink) {
     // The launcher's window stands on the primary screen.
     float scale_y = 1.0f;
     GetWindowDpiScale(nullptr, nullptr, &scale_y);
-    sink.browser_->SetZoom(BrowserZoomPercent(scale_y, sink.base_zoom_) / 100.0);
+    const int percent = BrowserZoomPercent(scale_y, sink.base_zoom_);
+    sink.browser_->SetZoom(percent / 100.0);
+    WriteTraceLine("the news page is zoomed to %d %%", percent);
 }
 
 }  // namespace quenlow::app

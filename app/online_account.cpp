@@ -102,10 +102,6 @@ web_service_i* InstallWebService(web_service_i* service) {
     return online_account_local::g_service.exchange(service);
 }
 
-web_service_i* InstalledWebService() {
-    return online_account_local::g_service.load();
-}
-
 login_reply_t ParseLoginReply(std::string_view reply) {
     namespace l = online_account_local;
     login_reply_t out;

@@ -1,7 +1,5 @@
 #include "app/required_files.h"
 
-#include <array>
-
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
@@ -12,17 +10,6 @@
 namespace quenlow::app {
 
 namespace {
-
-constexpr int32_t kDataTable = 5;  // "data\%s.dat"
-
-// Rule tables with no stand-in: without them no floor is built, no unit has a
-// record, and no attack or item use (each a skill reaching over its range) works.
-constexpr std::array<required_file_t, 4> kRequired = {{
-    {kDataTable, "btUnit", "the units and the items"},
-    {kDataTable, "btSkill", "every skill, the attack among them"},
-    {kDataTable, "btRange", "the reach of every skill"},
-    {kDataTable, "btFloor", "the dungeon's floors"},
-}};
 
 // Empty when the file is there and gives its first byte; else what is wrong with it.
 const char* FileFault(const std::string& path) {
@@ -46,12 +33,8 @@ const char* FileFault(const std::string& path) {
 
 }  // namespace
 
-std::span<const required_file_t> RequiredDataFiles() {
-    return kRequired;
-}
-
 std::string RequiredFileProblem() {
-    for (const required_file_t& file : kRequired) {
+    for (const required_file_t& file : kRequiredDataFiles) {
         const char* path = GetDataPathA(g_data_file_table, file.file_id, file.name);
         if (path == nullptr) return std::string("the data file \"") + file.name + "\" has no path";
         const std::string shown = LoggedPath(path);

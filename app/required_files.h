@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 namespace quenlow::app {
@@ -19,8 +18,16 @@ struct required_file_t {
     const char* holds;  // for the player: what the game would be without
 };
 
-// The one list of the required files, in the order they are checked.
-std::span<const required_file_t> RequiredDataFiles();
+// The one list of the required files, in the order they are checked: rule tables with
+// no stand-in. Without them no floor is built, no unit has a record, and no attack or
+// item use (each a skill reaching over its range) works.
+inline constexpr int32_t kRequiredDataTable = 5;  // "data\%s.dat"
+inline constexpr required_file_t kRequiredDataFiles[] = {
+    {kRequiredDataTable, "btUnit", "the units and the items"},
+    {kRequiredDataTable, "btSkill", "every skill, the attack among them"},
+    {kRequiredDataTable, "btRange", "the reach of every skill"},
+    {kRequiredDataTable, "btFloor", "the dungeon's floors"},
+};
 
 // The first required file that is missing, empty or unreadable, as the start-up
 // failure says it ("the data file \".../data/btSkill.dat\" is missing; it holds ..."); empty when

@@ -807,14 +807,4 @@ bool DisplayModeListEmpty() {
     return screen_page_local::g_list.modes.empty();
 }
 
-void ShowScreenSettingsPage(platform::window::Window* owner) {
-    namespace pw = platform::window;
-    pw::DialogPage page(129, {});
-    LayoutScreenSettingsPage(page);
-    const pw::PageEvents events = ScreenSettingsPageEvents();
-    pw::PageTabs caption;
-    caption.caption = "環境設定";
-    pw::RunDialogPage(page, events, owner, &caption);
-}
-
 }  // namespace quenlow::app

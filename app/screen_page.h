@@ -104,9 +104,6 @@ bool WritePadIdentity(const pad_entry_t& entry);
 // "PadState": 0 is written only over a stored value. 1 written, -255 nothing written.
 int WritePadState(uint32_t value);
 
-// Opens the page in the owner's window, or a window of its own without one.
-void ShowScreenSettingsPage(platform::window::Window* owner = nullptr);
-
 // For the launcher's settings tab: the page's controls, its events, and the mode
 // lists and presentation parameters made from the stored settings before any page
 // shows them.

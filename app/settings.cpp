@@ -510,19 +510,6 @@ int WriteSettingIfChanged(const char* name) {
     return 0;
 }
 
-void WriteSettings() {
-    for (const row_t& row : Rows()) {
-        if (row.group == group_t::kWindowColour) {
-            WriteRegistryDwordIfChanged("main", "WndColor", WndColor, HsvToArgb(kDefaultWndColorHSV));
-            SaveWndColorHSV();
-        } else {
-            WriteRegistryDwordIfChanged("main", row.name, static_cast<uint32_t>(*row.value),
-                                        static_cast<uint32_t>(row.default_value));
-        }
-    }
-    battle::save_battle_options();
-}
-
 void ResetSettingsToDefaults() {
     for (const row_t& row : Rows())
         if (row.value) *row.value = row.default_value;

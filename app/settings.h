@@ -112,9 +112,8 @@ void ClampVolumesAndDeriveLevels();
 // setting of the start-up table (by registry name) when it differs from its default or is stored already. -1
 // when nothing was written, 0 for an unknown name or a failed write, 1 when written.
 int WriteSettingIfChanged(const char* name);
-// Every DWORD setting of the start-up table, the battle options and the window colour.
-void WriteSettings();
-// Every value back to its built-in default, in memory only (tests and restarts).
+// Every value back to its built-in default, in memory only: what a fresh process holds
+// before start-up reads the registry (the tests start each case from it).
 void ResetSettingsToDefaults();
 
 }  // namespace quenlow::app::settings

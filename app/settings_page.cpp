@@ -5,8 +5,6 @@
 // field next prepares them: shadows at once, the rest with the next map); the texture
 // filters are written at once, the rest when the page closes. The page has no boxes
 // for "LimitDifferenceCG" and "BtlReopen", so it leaves both as they are.
-#include "app/settings_page.h"
-
 #include <array>
 
 #include "app/cursor.h"
@@ -315,11 +313,6 @@ std::vector<int> TextureFilterKinds(uint32_t max_anisotropy) {
 sheet_page_t MakeGamePage() {
     namespace l = settings_page_local;
     return BuildSheetPage(115, l::Layout, {l::Init, l::Command, {}, l::Destroy, {}});
-}
-
-void ShowGeneralSettingsPage() {
-    sheet_page_t page = MakeGamePage();
-    platform::window::RunDialogPage(page.page, page.events);
 }
 
 }  // namespace quenlow::app

@@ -45,15 +45,6 @@ sheet_page_t MakeSheetPage(uint32_t command) {
 
 }  // namespace settings_sheet_local
 
-int SettingsSheetTab() {
-    return settings_sheet_local::g_tab;
-}
-
-void SetSettingsSheetTab(int tab) {
-    if (tab >= 0 && tab < static_cast<int>(settings_sheet_local::kSheetTabs.size()))
-        settings_sheet_local::g_tab = tab;
-}
-
 void OpenSettingsSheet(uint32_t command) {
     namespace l = settings_sheet_local;
     namespace pw = platform::window;

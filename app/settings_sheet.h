@@ -9,8 +9,5 @@ namespace quenlow::app {
 // Opens the sheet modally at the page of the command (41011 to 41015); another
 // command keeps the last tab.
 void OpenSettingsSheet(uint32_t command);
-// The tab shown last (0 "サウンド" … 4 "動作環境").
-int SettingsSheetTab();
-void SetSettingsSheetTab(int tab);
 
 }  // namespace quenlow::app

@@ -10,6 +10,7 @@
 #include "app/console_link.h"
 #include "app/cursor.h"
 #include "app/debug_overlay.h"
+#include "app/desktop_dpi.h"
 #include "app/dialog_mode.h"
 #include "app/display_loss.h"
 #include "app/effect_test_link.h"
@@ -20,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/presentation.h"
 #include "app/press_tracking.h"
+#include "app/program_icon.h"
 #include "app/replay.h"
 #include "app/required_files.h"
 #include "app/settings.h"
@@ -526,6 +528,8 @@ int RunGame() {
         return 1;
     }
     SetDisplayLossPhase(loss_phase_t::before_log);
+    InstallDesktopDpi();
+    InstallProgramIcon();
     InstallShellServices();
     InstallShellScriptFunctions();
     InstallSystemScriptLink();

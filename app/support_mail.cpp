@@ -65,10 +65,18 @@ std::string SupportMailLink(const std::string& address, const std::string& descr
 }
 
 void SendSupportMail(platform::window::Window*) {
-    platform::window::SetClipboardBytes(BuildSupportReport());
+    const std::string report = BuildSupportReport();
+    platform::window::SetClipboardBytes(report);
+    // Without an address of the maker's the mail opens to nobody: the player fills it in.
     const std::string address = SupportMailAddress();
-    if (address.empty()) return;
-    platform::window::OpenWithShell(SupportMailLink(address, Utf8FromAnsi(GetFileDescription())));
+    const bool opened =
+        platform::window::OpenWithShell(SupportMailLink(address, Utf8FromAnsi(GetFileDescription())));
+    const std::string to = address.empty() ? "no address (none is set)" : address;
+    const std::string clipboard =
+        report.empty() ? "the log could not be read, the clipboard is empty"
+                       : "the report of " + std::to_string(report.size() - 1) + " bytes is on the clipboard";
+    WriteLogLine("Support mail: %s; a new mail to %s %s", clipboard.c_str(), to.c_str(),
+                 opened ? "is opened" : "could not be opened");
 }
 
 }  // namespace quenlow::app

@@ -4,7 +4,7 @@
 // The report is the log file followed at once by "support.txt" (folder "doc"), as
 // one zero-terminated text. The address is a setting ("SupportMailAddress", a string
 // under "main"), empty unless the game's maker sets one: without a usable address
-// only the clipboard is filled and nothing opens. Main thread only.
+// the mail opens with none. What was done goes to the log. Main thread only.
 #pragma once
 
 #include <string>
@@ -23,7 +23,7 @@ std::string BuildSupportReport();
 std::string SupportMailAddress();
 // "mailto:<address>?subject=<description>:サポート依頼&body=…"
 std::string SupportMailLink(const std::string& address, const std::string& description);
-// Fills the clipboard and opens the mail when there is an address.
+// Fills the clipboard, opens the mail (to nobody without an address) and logs both.
 void SendSupportMail(platform::window::Window* owner);
 
 }  // namespace quenlow::app

@@ -42,7 +42,8 @@ std::string WithQuery(std::string url, std::string_view extra) {
 }
 
 bool Finish(http_result_t result, const HttpClient& client, const std::string& url) {
-    if (result == http_result_t::ok) return true;
+    // A reply is read up to its buffer's size and used as far as it came.
+    if (result == http_result_t::ok || result == http_result_t::truncated) return true;
     if (client.error() == "stopped") return false;  // the caller ended it
     WriteLogLine("Connect failed(%d) : %s", static_cast<int>(client.status()), UrlForLog(url).c_str());
     return false;

@@ -26,6 +26,5 @@ public:
 // Installs the service (null removes it); returns the previous one. Installing is
 // done on the main thread while no query runs.
 web_service_i* InstallWebService(web_service_i* service);
-web_service_i* InstalledWebService();
 
 }  // namespace quenlow::app

@@ -1,8 +1,9 @@
 // DPI of a monitor or window.
 //
-// The window layer knows monitors and windows; until it installs a provider every
-// query answers the standard 96 dots per inch. Handles are the window layer's own
-// opaque values.
+// The window layer knows monitors and windows; the game installs the desktop's
+// answer at start-up, and until a provider is installed every query answers the
+// standard 96 dots per inch. A window is the window layer's own; a monitor is the
+// window layer's screen index plus one (null: none).
 #pragma once
 
 #include <cstdint>

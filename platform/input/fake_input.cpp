@@ -148,26 +148,6 @@ fake_input_system_t::~fake_input_system_t() {
     install_system(previous_);
 }
 
-fake_joystick_t& fake_input_system_t::add_joystick(const char* name, uint8_t guid_tag, uint32_t axes,
-                                                   uint32_t buttons, uint32_t povs) {
-    fake_joystick_t j;
-    j.info.instance.bytes.fill(guid_tag);
-    j.info.product = j.info.instance;
-    j.info.dev_type = kDevTypeGamepad | (2u << 8);
-    j.info.instance_name = name;
-    j.info.product_name = name;
-    j.info.joystick_id = static_cast<uint32_t>(state_->joysticks.size());
-    j.caps.size = 44;
-    j.caps.flags = kCapsAttached;
-    j.caps.dev_type = j.info.dev_type;
-    j.caps.axes = axes;
-    j.caps.buttons = buttons;
-    j.caps.povs = povs;
-    j.ranges.fill({0, 65535});
-    state_->joysticks.push_back(std::move(j));
-    return state_->joysticks.back();
-}
-
 uint32_t fake_input_system_t::start() {
     ++state_->starts;
     return state_->start_result;

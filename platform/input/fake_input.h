@@ -82,10 +82,6 @@ public:
         state_->ports.at(port).connected = connected;
     }
     gamepad_t& gamepad(uint32_t port) { return state_->ports.at(port).state; }
-    // Adds a joystick with the given number of axes, buttons and points of view; the
-    // reference is good until the next one is added.
-    fake_joystick_t& add_joystick(const char* name, uint8_t guid_tag, uint32_t axes, uint32_t buttons,
-                                  uint32_t povs);
 
     uint32_t start() override;
     void stop() override;

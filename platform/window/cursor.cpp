@@ -60,10 +60,6 @@ void SetCursorScreenPos(int32_t x, int32_t y) {
     }
 }
 
-void ShowSystemCursor(bool show) {
-    if (WindowingStarted()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-}
-
 bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y) {
     if (!IsWindow(window) || !window->native || !WindowingStarted()) return false;
     int mx = 0, my = 0;

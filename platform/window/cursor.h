@@ -26,8 +26,6 @@ uint32_t CursorMovesByProgram();
 // false for a window that is gone.
 bool ClientToScreen(Window* window, int32_t* x, int32_t* y);
 bool ScreenToClient(Window* window, int32_t* x, int32_t* y);
-// Shows or hides the cursor over the windows.
-void ShowSystemCursor(bool show);
 // The mouse position in the window's picture; false without a position.
 bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y);
 

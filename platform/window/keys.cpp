@@ -51,20 +51,12 @@ void InjectKeyHeld(uint16_t virtual_key, bool held) {
     Injected()[virtual_key] = held;
 }
 
-void ClearInjectedKeys() {
-    Injected().clear();
-}
-
 void ClearInjectedKey(uint16_t virtual_key) {
     Injected().erase(virtual_key);
 }
 
 void SetHeldKeysInjectedOnly(bool only) {
     g_injected_only = only;
-}
-
-bool HeldKeysInjectedOnly() {
-    return g_injected_only;
 }
 
 void CloseIme(Window*) {

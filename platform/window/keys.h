@@ -17,13 +17,11 @@ class Window;
 // a key's state with InjectKeyHeld, which wins until cleared.
 bool IsKeyHeld(uint16_t virtual_key);
 void InjectKeyHeld(uint16_t virtual_key, bool held);
-void ClearInjectedKeys();
 // Forgets one injected state: the key reads from the devices again.
 void ClearInjectedKey(uint16_t virtual_key);
 // While set (a recorded replay, whose input is its script's alone), only injected
 // states count: the real keyboard's keys and mouse buttons read as not held.
 void SetHeldKeysInjectedOnly(bool only);
-bool HeldKeysInjectedOnly();
 
 // Drops an unfinished composition of the input method.
 void CloseIme(Window* window);

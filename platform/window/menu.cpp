@@ -88,9 +88,4 @@ bool Menu::SetDefaultItem(uint32_t id, bool is_default) {
     return true;
 }
 
-bool Menu::IsDefaultItem(uint32_t id) {
-    const MenuItem* item = FindItem(id);
-    return item && item->is_default;
-}
-
 }  // namespace platform::window

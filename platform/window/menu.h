@@ -42,8 +42,6 @@ public:
     bool EnableItem(uint32_t id, bool enabled);
     bool CheckItem(uint32_t id, bool checked);
     bool SetDefaultItem(uint32_t id, bool is_default);
-    // False for an item that is not the default and for a command no item has.
-    bool IsDefaultItem(uint32_t id);
 
     std::vector<MenuItem>& items() { return items_; }
     const std::vector<MenuItem>& items() const { return items_; }

@@ -38,17 +38,6 @@ void SetPictureSize(Window* window, int32_t width, int32_t height) {
     window->told_known = false;
 }
 
-Rect PictureRect(Window* window) {
-    if (!IsWindow(window)) return {};
-    d3d::PictureFit fit;
-    if (!PictureFitOf(window, &fit)) {
-        int32_t w = 0, h = 0;
-        PictureWindowInside(window, &w, &h);
-        return {0, 0, w, h};
-    }
-    return {fit.x, fit.y, fit.x + fit.width, fit.y + fit.height};
-}
-
 namespace detail {
 
 void WindowToPicture(Window* window, int32_t* x, int32_t* y) {

@@ -15,8 +15,6 @@ namespace platform::window {
 // cursor, client points) is in the picture's pixels: a point in a bar lies outside
 // the picture.
 void SetPictureSize(Window* window, int32_t width, int32_t height);
-// Where the picture stands inside the window, in the window's pixels.
-Rect PictureRect(Window* window);
 
 namespace detail {
 

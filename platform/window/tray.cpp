@@ -92,11 +92,6 @@ bool RemoveTrayIcon(Window* owner, uint32_t id) {
     return true;
 }
 
-bool TrayIconDocked(Window* owner, uint32_t id) {
-    const icon_t* icon = FindIcon(owner, id);
-    return icon && icon->x->Docked();
-}
-
 namespace detail {
 
 std::vector<uint32_t> TrayIconSquare(const IconPicture& picture, unsigned side) {

@@ -39,8 +39,6 @@ inline constexpr intptr_t kTrayIconDocked = 0x7F02;
 bool AddTrayIcon(const TrayIcon& icon);
 // Takes the icon out of the area; false when there was none.
 bool RemoveTrayIcon(Window* owner, uint32_t id);
-// The icon is in an area now (false while its area is gone).
-bool TrayIconDocked(Window* owner, uint32_t id);
 
 namespace detail {
 // Reads what the icons' area reported and posts it (the message queue's pump).

@@ -196,6 +196,8 @@ Window* CreateWindow(const CreateParams& params) {
     }
     Window* window = record.get();
     detail::Windows().push_back(std::move(record));
+    // As a window class's icon: the program's, until the window is given another.
+    if (!ProgramIcon().argb.empty()) SetWindowIcon(window, ProgramIcon());
     SendMessage(window, kWmCreate, 0, 0);
     if (IsWindow(window) && (params.style & kWsVisible)) ShowWindow(window, kSwShow);
     return IsWindow(window) ? window : nullptr;
@@ -339,25 +341,10 @@ bool IsActive(Window* window) {
     return window->native && (SDL_GetWindowFlags(window->native) & SDL_WINDOW_INPUT_FOCUS);
 }
 
-Window* ActiveWindow() {
-    if (IsWindow(g_active)) return g_active;
-    for (const auto& w : detail::Windows())
-        if (w->alive && w->native && (SDL_GetWindowFlags(w->native) & SDL_WINDOW_INPUT_FOCUS)) return w.get();
-    return nullptr;
-}
-
 void BringToForeground(Window* window) {
     if (!IsWindow(window)) return;
     if (window->native) SDL_RaiseWindow(window->native);
     g_active = window;
-}
-
-uint32_t GetStyle(Window* window) {
-    return IsWindow(window) ? window->style | (window->visible ? kWsVisible : 0) : 0;
-}
-
-uint32_t GetExStyle(Window* window) {
-    return IsWindow(window) ? window->ex_style : 0;
 }
 
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
@@ -408,26 +395,47 @@ void SetWindowIcon(Window* window, const IconPicture& picture) {
         if (!detail::NativeLost(window->native)) x11::ClearIcon(x11::NativeOf(window->native));
         return;
     }
-    // SDL copies the pixels: the surface only lends them for the call.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        window->icon.argb.data(), static_cast<int>(picture.width), static_cast<int>(picture.height), 32,
-        static_cast<int>(picture.width * 4), SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return;
-    SDL_SetWindowIcon(window->native, surface);
-    SDL_FreeSurface(surface);
+    detail::PutNativeIcon(window->native, window->icon);
 }
 
 IconPicture WindowIcon(Window* window) {
     return IsWindow(window) ? window->icon : IconPicture{};
 }
 
-void SetUserData(Window* window, intptr_t value) {
-    if (IsWindow(window)) window->user_data = value;
+namespace {
+
+IconPicture& ProgramIconHeld() {
+    static IconPicture picture;
+    return picture;
 }
 
-intptr_t GetUserData(Window* window) {
-    return IsWindow(window) ? window->user_data : 0;
+}  // namespace
+
+void SetProgramIcon(const IconPicture& picture) {
+    const bool empty = picture.width == 0 || picture.height == 0 ||
+                       picture.argb.size() != size_t{picture.width} * picture.height;
+    ProgramIconHeld() = empty ? IconPicture{} : picture;
 }
+
+const IconPicture& ProgramIcon() {
+    return ProgramIconHeld();
+}
+
+namespace detail {
+
+void PutNativeIcon(SDL_Window* native, const IconPicture& picture) {
+    if (!native || picture.argb.empty() || picture.argb.size() != size_t{picture.width} * picture.height)
+        return;
+    // SDL copies the pixels: the surface only lends them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(picture.argb.data()), static_cast<int>(picture.width),
+        static_cast<int>(picture.height), 32, static_cast<int>(picture.width * 4), SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(native, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace detail
 
 // ---- painting ---------------------------------------------------------------------------------------------
 

@@ -79,10 +79,7 @@ bool IsVisible(Window* window);
 bool IsMinimized(Window* window);
 // The window has the keyboard focus.
 bool IsActive(Window* window);
-Window* ActiveWindow();
 void BringToForeground(Window* window);
-uint32_t GetStyle(Window* window);
-uint32_t GetExStyle(Window* window);
 // Applies a caption (bordered) or pop-up (borderless) style and the topmost flag.
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style);
 void SetTitle(Window* window, const std::string& title);
@@ -97,8 +94,11 @@ struct IconPicture {
 void SetWindowIcon(Window* window, const IconPicture& picture);
 // The picture set last; empty when none was.
 IconPicture WindowIcon(Window* window);
-void SetUserData(Window* window, intptr_t value);
-intptr_t GetUserData(Window* window);
+// The program's own icon: every window made after it is set wears it (the main window,
+// and the windows of the dialogs and pages shown before that exists) until the window
+// is given another. An empty or malformed picture: none (the desktop's default shows).
+void SetProgramIcon(const IconPicture& picture);
+const IconPicture& ProgramIcon();
 
 // ---- painting ------------------------------------------------------------------------------------------
 // A window that needs painting gets kWmPaint when its queue is empty.

@@ -22,7 +22,6 @@ public:
     uint32_t ex_style = 0;
     Window* owner = nullptr;
     Menu* menu = nullptr;
-    intptr_t user_data = 0;
     IconPicture icon;
     Rect placement;  // where a window without a native window stands
     bool alive = true;
@@ -69,6 +68,8 @@ void ForgetWindowMessages(Window* window);
 void EndSession();
 // Focus changes reported by SDL.
 void NoteFocus(Window* window, bool gained);
+// Gives the native window the picture as its icon; nothing for an empty picture.
+void PutNativeIcon(SDL_Window* native, const IconPicture& picture);
 // ---- what draws over the windows (the overlay, overlay/overlay.h) ----
 // The layer tells it of the windows' events, of the native windows it frees and of the
 // menu bar's loop a window asks for. The overlay links itself in when it makes its first

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings_page.h"
+#include "app/settings_sheet.h"
 #include "olib/registry_settings.h"
 #include "platform/os/registry.h"
 #include "platform/window/messages.h"
@@ -115,7 +115,7 @@ TEST_F(BattleOptionsTest, ThePageShowsAndStoresTheOptions) {
         notify(b::kSortList);
         EXPECT_EQ(b::BtlSortMode, 1);  // at once, before the page closes
     });
-    quenlow::app::ShowGeneralSettingsPage();
+    quenlow::app::OpenSettingsSheet(41014);  // F10
     EXPECT_TRUE(seen);
     EXPECT_EQ(Stored("BtlSkipEnable"), 1u);
     EXPECT_EQ(Stored("BtlExclamation"), 0u);
@@ -139,7 +139,7 @@ TEST_F(BattleOptionsTest, TheResetButtonRestoresDefaultsAndTheBoxes) {
         EXPECT_FALSE(Stored("BtlSkipEnable"));
         EXPECT_FALSE(Stored("BtlSortMode"));
     });
-    quenlow::app::ShowGeneralSettingsPage();
+    quenlow::app::OpenSettingsSheet(41014);  // F10
     EXPECT_EQ(b::BtlSkipEnable, 0);
     EXPECT_EQ(b::BtlSortMode, 2);
     EXPECT_FALSE(Stored("BtlSortMode"));

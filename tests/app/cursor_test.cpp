@@ -63,6 +63,7 @@ protected:
         p.back_buffer_width = 32;
         p.back_buffer_height = 24;
         ASSERT_EQ(g_d3d_app->SetDevice(&p, d3d::DeviceType::Hal), S_OK);
+        real_host_ = CursorHost();
         CursorHost() = {[this] { return outside_; },
                         [this](int32_t* x, int32_t* y) {
                             *x = at_[0];
@@ -79,7 +80,7 @@ protected:
     void TearDown() override {
         ReleaseCursor();
         g_d3d_app.reset();
-        ResetCursorHost();
+        CursorHost() = real_host_;
         SetCursorDesignsForTesting({});
         settings::ResetSettingsToDefaults();
         g_cursor = cursor_state_t{};
@@ -124,6 +125,7 @@ protected:
     }
 
     testing_support::Sandbox sandbox_;
+    cursor_host_t real_host_;  // the window system's, put back after each test
     bool outside_ = false;
     int32_t at_[2] = {10, 10};
     std::vector<int32_t> moves_;

@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(SampleGame, DamagedFilesTest, ::testing::ValuesIn(kCase
 TEST(MissingFilesTest, ARequiredFileOrScriptGoneEndsStartUpNamingItAndAnOptionalOneDoesNot) {
     std::vector<case_t> cases = {{"data/btSkill.dat", "btSkill.dat"}};
     std::vector<std::string> files;
-    for (const quenlow::app::required_file_t& file : quenlow::app::RequiredDataFiles())
+    for (const quenlow::app::required_file_t& file : quenlow::app::kRequiredDataFiles)
         files.push_back(std::string("data/") + file.name + ".dat");
     ASSERT_NE(std::find(files.begin(), files.end(), cases[0].file), files.end());
     for (const std::string& file : files)

@@ -188,15 +188,13 @@ TEST(ToplevelDrawTest, AnEntryUnregisteredDuringTheWalkGoesOnTheNextWalk) {
     DrawToplevelCallbacks();
     EXPECT_EQ(a.calls, 1);
     EXPECT_EQ(b.calls, 1);
-    EXPECT_EQ(ToplevelDrawCount(), 2u);  // marked dead, still listed
     DrawToplevelCallbacks();
     EXPECT_EQ(a.calls, 1);
     EXPECT_EQ(b.calls, 2);
-    EXPECT_EQ(ToplevelDrawCount(), 1u);
     EXPECT_FALSE(UnregisterToplevelDraw(&Drawer::Draw, &a));
     EXPECT_TRUE(UnregisterToplevelDraw(&Drawer::Draw, &b));
     DrawToplevelCallbacks();
-    EXPECT_EQ(ToplevelDrawCount(), 0u);
+    EXPECT_EQ(b.calls, 2);
 }
 
 // Entries run in ascending priority; one of a priority already listed goes after it.
@@ -211,9 +209,10 @@ TEST(ToplevelDrawTest, EntriesRunByPriorityInTheOrderTheyCame) {
     RegisterToplevelDraw(record, &tags[3], -1);
     DrawToplevelCallbacks();
     EXPECT_EQ(order, (std::vector<int>{3, 1, 2, 0}));
-    for (int& tag : tags) UnregisterToplevelDraw(record, &tag);
+    for (int& tag : tags) EXPECT_TRUE(UnregisterToplevelDraw(record, &tag));
+    order.clear();
     DrawToplevelCallbacks();
-    EXPECT_EQ(ToplevelDrawCount(), 0u);
+    EXPECT_TRUE(order.empty());
 }
 
 constexpr double kPacerPeriod = 1.0 / 60.0;

@@ -100,7 +100,7 @@ TEST_F(GameProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstOnesLog) {
 void CopyRequiredData(const std::string& folder) {
     namespace fs = std::filesystem;
     fs::create_directories(fs::path(folder) / "data");
-    for (const quenlow::app::required_file_t& file : quenlow::app::RequiredDataFiles()) {
+    for (const quenlow::app::required_file_t& file : quenlow::app::kRequiredDataFiles) {
         const std::string name = std::string("data/") + file.name + ".dat";
         fs::copy_file(fs::path(QUENLOW_SAMPLE_GAME) / name, fs::path(folder) / name);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "platform/os/debug_output.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
+#include "platform/window/clipboard.h"
 #include "platform/window/keys.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
@@ -50,6 +52,7 @@
 #include "system/toplevel_actions.h"
 #include "tests/app/posted_messages.h"
 #include "tests/sound/music_status.h"
+#include "tests/support/injected_keys.h"
 #include "tests/support/sandbox.h"
 
 namespace main_window_test {
@@ -79,7 +82,7 @@ protected:
         quenlow::battle::BtlTextVisible = 1;
         g_shell = ShellState{};
         pw::ResetMessageQueue();
-        pw::ClearInjectedKeys();
+        testing_support::ClearInjectedKeys();
         InstallShellServices();
         ASSERT_TRUE(pw::RegisterWindowClass("main_window_test", MainWindowProc));
         pw::CreateParams params;
@@ -100,7 +103,7 @@ protected:
         g_main_window = nullptr;
         g_shell = ShellState{};
         pw::ResetMessageQueue();
-        pw::ClearInjectedKeys();
+        testing_support::ClearInjectedKeys();
         pw::SetDialogAnswerHook({});
         RemoveShellServices();
         settings::ResetSettingsToDefaults();
@@ -285,6 +288,41 @@ TEST_F(MainWindowTest, ThePreviousRunNoticeSaysWhatHappened) {
     }
 }
 
+// The support mail command puts the last log on the clipboard and opens a new mail,
+// to nobody when no address is set, and the log says what was done.
+TEST_F(MainWindowTest, TheSupportMailOpensAMailWithOrWithoutAnAddress) {
+    const std::string log_path = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+    ASSERT_EQ(log_path.rfind(sandbox_.root(), 0), 0u) << log_path;
+    const struct {
+        const char* address;  // nullptr: none set
+        const char* link;     // the start of what is handed to the mail program
+        const char* told;
+    } cases[] = {
+        {nullptr, "mailto:?subject=", "a new mail to no address (none is set) could not be opened"},
+        {"help@example.com", "mailto:help@example.com?subject=", "a new mail to help@example.com could not"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        if (c.address)
+            WriteRegistryValue(kRegCurrentUser, "main", "SupportMailAddress", platform::os::kRegSz, c.address,
+                               static_cast<uint32_t>(std::strlen(c.address) + 1));
+        sandbox_.WriteFile(log_path.substr(sandbox_.root().size()), "last run\r\n");
+        std::string handed;
+        const auto previous = platform::os::SetDebugOutputHook([&](const char* text) { handed += text; });
+        Send(pw::kWmCommand, kCommandSupportMail);
+        platform::os::SetDebugOutputHook(previous);
+        EXPECT_EQ(pw::ClipboardBytes(), std::string("last run\r\n") + '\0');
+        // Headless, the desktop is not asked: the address goes to the debug output.
+        EXPECT_NE(handed.find(std::string("not opened without a display: ") + c.link), std::string::npos)
+            << handed;
+        const std::string log = sandbox_.ReadFile(log_path.substr(sandbox_.root().size()));
+        EXPECT_NE(
+            log.find(std::string("Support mail: the report of 10 bytes is on the clipboard; ") + c.told),
+            std::string::npos)
+            << log;
+    }
+}
+
 TEST_F(MainWindowTest, TheClickThatActivatesTheWindowDoesNotReachTheGame) {
     RecordingProcess process;
     Send(pw::kWmActivate, pw::kWaClickActive);
@@ -349,7 +387,9 @@ TEST_F(MainWindowTest, DialogModeNestsAndOnlyTheOutermostPausesAndResumes) {
     EXPECT_EQ(EnableDialogBox(false), 0u);
     EXPECT_EQ(g_shell.paused, 0);
     EXPECT_EQ(g_shell.dialogMode, 0);
-    EXPECT_EQ(DialogNestingCount(), 0);
+    // None is open any more: the next one is the outermost again.
+    EXPECT_EQ(EnableDialogBox(true), 0u);
+    EXPECT_EQ(EnableDialogBox(false), 0u);
     platform::os::SetDebugOutputHook(previous);
     int warnings = 0;
     for (const std::string& line : lines)
@@ -535,7 +575,7 @@ TEST_F(MainWindowTest, EndingADisguiseResumesTheMusicAndGivesTheGamesIconBack) {
 TEST_F(MainWindowTest, TheEditorDisguiseEditsTheMemoUntilThePlayerGoesBackOrQuits) {
     g_shell.windowed = 1;
     settings::WindowDisguiseType = 2;
-    ResetMemoForTests();
+    g_memo = {};
     const std::string memo =
         platform::os::NativePath(platform::os::Utf8FromWide(GetDataPathW(g_save_path_table, 0, L"memo.txt")));
     std::filesystem::create_directories(std::filesystem::path(memo).parent_path());
@@ -603,7 +643,7 @@ TEST_F(MainWindowTest, TheEditorDisguiseEditsTheMemoUntilThePlayerGoesBackOrQuit
     EXPECT_EQ(posted.back().message, kMsgQuitNow);
     EXPECT_FALSE(DisguiseActive());
     pw::SetDialogPageHook({});
-    ResetMemoForTests();
+    g_memo = {};
 }
 
 }  // namespace main_window_test

@@ -61,7 +61,7 @@ TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
     testing_support::Sandbox sandbox;
     InstallFileIdTables();
     ResetLogPathForTests();
-    app::ResetMemoForTests();
+    app::g_memo = {};
     WriteMemoFile("\xEF\xBB\xBFx\ny");
     std::string text;
     ASSERT_TRUE(app::LoadMemo(&text));
@@ -74,7 +74,7 @@ TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
     std::stringstream saved;
     saved << in.rdbuf();
     EXPECT_EQ(saved.str(), "\xEF\xBB\xBF" + kept);
-    app::ResetMemoForTests();  // the next start reads the file
+    app::g_memo = {};  // the next start reads the file
     ASSERT_TRUE(app::LoadMemo(&text));
     EXPECT_EQ(text, kept);
 
@@ -86,7 +86,7 @@ TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
 
     // A memo in no encoding the memo knows comes back as unreadable and is never saved
     // over: what the player wrote stays in the file.
-    app::ResetMemoForTests();
+    app::g_memo = {};
     WriteMemoFile("kept\x81");
     EXPECT_FALSE(app::LoadMemo(&text));
     EXPECT_TRUE(text.empty());
@@ -100,13 +100,13 @@ TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
     std::filesystem::remove(MemoFile());
 
     // A memo that exists but cannot be read stays as it is.
-    app::ResetMemoForTests();
+    app::g_memo = {};
     std::filesystem::create_directories(MemoFile());
     EXPECT_FALSE(app::LoadMemo(&text));
     EXPECT_TRUE(text.empty());
     EXPECT_FALSE(app::SaveMemo("typed"));
     EXPECT_TRUE(std::filesystem::is_directory(MemoFile()));
-    app::ResetMemoForTests();
+    app::g_memo = {};
     ResetLogPathForTests();
 }
 

@@ -79,7 +79,8 @@ protected:
     // False (the test skips) without a virtual X server or without the web engine's
     // module (a build without WebKitGTK).
     bool Ready() {
-        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) || !*QUENLOW_WEB_MODULE_FILE) return false;
+        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) || !*QUENLOW_WEB_MODULE_FILE)
+            return false;
         display_name_ = display_.Start(1280, 1000);
         return !display_name_.empty() && person_.Open(display_name_);
     }
@@ -262,6 +263,26 @@ TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
     // No accessibility bus runs here, as on most players' desktops: the toolkit and the
     // web process keep that to themselves.
     EXPECT_EQ(Stderr().find("a11y"), std::string::npos) << Stderr();
+}
+
+// On a desktop that asks for 144 DPI (150 %) the page is zoomed by half again: its
+// block is drawn 300 by 150 pixels instead of 200 by 100.
+TEST_F(NewsPageXTest, ThePageFollowsTheDesktopsDpi) {
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
+    person_.SetResources("Xft.dpi:\t144\n");
+    const std::string program = ProgramWithPage(kBlockPage);
+    const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", program}});
+    ASSERT_TRUE(WaitForLog(game, "trace: the news page is zoomed to ")) << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    EXPECT_NE(log.find("trace: the news page is zoomed to 150 %"), std::string::npos) << log;
+    size_t magenta = 0;
+    EXPECT_TRUE(WaitUntil(
+        game, [&] { return (magenta = MagentaInLauncher()) >= 300 * 150 * 9 / 10; }, 120s, 200ms))
+        << "the block is " << magenta << " pixels";
+    EXPECT_LE(magenta, 300u * 150u * 11 / 10) << sandbox_.ReadFile(game_program_test::kLog);
+    ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+    Press("Escape");
+    EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
 }
 
 // Online with a news server that refuses the connection: the error's four lines; the

@@ -19,6 +19,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/overlay/dialog_page.h"
 #include "platform/window/overlay/dialogs.h"
+#include "tests/app/screen_page_alone.h"
 #include "tests/support/sandbox.h"
 
 namespace online_account_test {
@@ -178,7 +179,7 @@ TEST_F(OnlineAccountTest, ThePageShowsTheHiddenAccountDecodedAndClearsIt) {
         answer_ = pw::kIdOk;
         notify(1294);  // the answer is taken when the page closes at the latest
     });
-    app::ShowScreenSettingsPage();
+    testing_support::ShowScreenSettingsPage();
     EXPECT_EQ(web_.calls, 1);
     EXPECT_TRUE(app::loggedIn);
     EXPECT_FALSE(RegValueExists("main", "UserAccount"));

@@ -2,6 +2,7 @@
 // and faulty scripts are refused with the line that is wrong.
 #include "app/replay.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,9 +18,11 @@
 #include "olib/time_utils.h"
 #include "platform/input/fake_input.h"
 #include "platform/window/keys.h"
+#include "platform/window/windowing.h"
 #include "scenario/scene_services.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
+#include "tests/support/injected_keys.h"
 
 namespace quenlow::app {
 namespace replay_test {
@@ -198,10 +201,17 @@ TEST_F(ReplayWaits, DrawLinesSwitchDrawingFromTheirFrameOn) {
 // A replay's input is its script's alone: the real keyboard's held keys read as not
 // held until the replay ends.
 TEST_F(ReplayWaits, TheRealKeyboardsHeldKeysAreNotHeardDuringAReplay) {
+    namespace pw = platform::window;
+    constexpr uint16_t kShift = 0x10;
+    ASSERT_TRUE(pw::StartWindowing());
+    SDL_SetModState(KMOD_LSHIFT);  // the keyboard holds Shift
+    EXPECT_TRUE(pw::IsKeyHeld(kShift));
     Start("5 end\n");
-    EXPECT_TRUE(platform::window::HeldKeysInjectedOnly());
+    EXPECT_FALSE(pw::IsKeyHeld(kShift));
     StopReplay();
-    EXPECT_FALSE(platform::window::HeldKeysInjectedOnly());
+    EXPECT_TRUE(pw::IsKeyHeld(kShift));
+    SDL_SetModState(KMOD_NONE);
+    pw::StopWindowing();
 }
 
 // The script's own keys are held keys too (a screen that asks whether Control is
@@ -232,7 +242,7 @@ TEST_F(ReplayWaits, TheScriptsKeysAreHeldKeys) {
     StopReplay();
     EXPECT_TRUE(pw::IsKeyHeld('A'));
     EXPECT_FALSE(pw::IsKeyHeld(kControl)) << "the replay's Control is let go with it";
-    pw::ClearInjectedKeys();
+    testing_support::ClearInjectedKeys();
 }
 
 // A replay's sounds play by its clock, a frame's worth a frame, however fast the

@@ -247,20 +247,24 @@ TEST_F(UploadServerTest, AFailedRequestTellsThePlayerWhy) {
     const std::string question =
         "確認: cave\r\nネタバレ属性：なし\r\nこの内容でアップロードしてもよろしいですか？";
     const struct {
-        const char* rules;   // the answer to the rules' GET
+        std::string rules;   // the answer to the rules' GET
         const char* upload;  // to the upload's POST
         std::vector<std::string> told;
     } cases[] = {
         {"500 Internal Server Error\r\n\r\n", "", {"エラー: " + kFailed}},
+        // Rules longer than the reply buffer: its first bytes are the rules.
+        {"200 OK\r\n\r\n*" + std::string(5000, 'r'),
+         "500 Internal Server Error\r\n\r\n",
+         {question, "エラー: " + kFailed}},
         {"200 OK\r\n\r\nclosed for today", "", {"エラー: closed for today"}},
         {"200 OK\r\n\r\n*rules", "500 Internal Server Error\r\n\r\n", {question, "エラー: " + kFailed}},
         {"200 OK\r\n\r\n*rules", "200 OK\r\n\r\n42 busy", {question, "エラー: " + kFailed}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.rules + std::string(" / ") + c.upload);
+        SCOPED_TRACE(c.rules.substr(0, 40) + " / " + c.upload);
         told_.clear();
         answer_ = [&](const testing_support::tls_request_t& r) {
-            return std::string(r.method == "GET" ? c.rules : c.upload);
+            return r.method == "GET" ? c.rules : std::string(c.upload);
         };
         bool paged = false;
         Upload([&](pw::DialogPage&) { paged = true; });

@@ -15,6 +15,7 @@
 #include "app/about_dialog.h"
 #include "app/control_font.h"
 #include "app/debug_overlay.h"
+#include "app/desktop_dpi.h"
 #include "app/login_params.h"
 #include "app/screen_page.h"
 #include "app/screenshot.h"
@@ -27,6 +28,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
+#include "olib/dpi.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/registry_settings.h"
@@ -42,13 +44,17 @@
 #include "platform/window/overlay/dialog_page.h"
 #include "platform/window/overlay/dialogs.h"
 #include "platform/window/overlay/overlay.h"
+#include "platform/window/windowing.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/speaker_voices.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/timer_window.h"
+#include "tests/app/screen_page_alone.h"
 #include "tests/graphics/golden.h"
+#include "tests/input/fake_joystick.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/wav_bytes.h"
 
 namespace settings_pages_test {
@@ -167,7 +173,7 @@ TEST_F(SettingsPagesTest, TheSupportReportIsTheLogThenTheSupportTextAndOneZero) 
     app::SendSupportMail(nullptr);
     EXPECT_EQ(pw::ClipboardBytes(), report);
 
-    // Without an address nothing opens; an address that would add fields is refused.
+    // An address that would add fields to the mail is refused.
     EXPECT_EQ(app::SupportMailAddress(), "");
     const std::string bad = "help@example.com?attach=/etc/passwd";
     WriteRegistryValue(kRegCurrentUser, "main", "SupportMailAddress", platform::os::kRegSz, bad.c_str(),
@@ -184,6 +190,10 @@ TEST_F(SettingsPagesTest, TheSupportReportIsTheLogThenTheSupportTextAndOneZero) 
 TEST_F(SettingsPagesTest, TheAboutTextNamesVersionRevisionAndLogin) {
     EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 0, "Maker"), "Game Ver.1.02\r\nCopyright Maker");
     EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 2, "Maker"), "Game Ver.1.02b\r\nCopyright Maker");
+    // The letters end at z: a later revision is told by its number, never as the letter
+    // of an earlier one.
+    EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 26, "Maker"), "Game Ver.1.02z\r\nCopyright Maker");
+    EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 33, "Maker"), "Game Ver.1.02 rev.33\r\nCopyright Maker");
     const std::string plain = app::AboutBoxText();
     EXPECT_EQ(plain.find("\r\n"), plain.rfind("\r\n"));  // two lines
     app::SetLoginParams({{"NickName", "Ria"}});
@@ -698,7 +708,6 @@ TEST_F(SettingsPagesTest, TheSheetOpensAtTheCommandsPageAndKeepsTheLastOne) {
     app::OpenSettingsSheet(41014);  // F10, then "ボイス"
     app::OpenSettingsSheet(1337);   // not a page's command
     EXPECT_EQ(opened, (std::vector<int>{126, 115, 131, 131}));
-    EXPECT_EQ(app::SettingsSheetTab(), 2);
     EXPECT_EQ(app::g_shell.dialogMode, 0);
 }
 
@@ -772,7 +781,30 @@ TEST_F(SettingsPagesTest, AControlFontBelongsToOneControlAtATime) {
     pw::SetDialogPageHook([](pw::DialogPage& p, const std::function<void(int)>&) {
         EXPECT_FALSE(p.find(1274)->font_file.empty());
     });
-    app::ShowScreenSettingsPage();
+    testing_support::ShowScreenSettingsPage();
+}
+
+// The game's DPI source answers what the desktop asks for (here the toolkit's scale of
+// 150 %): a control's font grows with it, as on a 144-DPI screen.
+TEST_F(SettingsPagesTest, AControlFontFollowsTheDesktopsScale) {
+    const bool started = pw::WindowingStarted();
+    ASSERT_TRUE(started || pw::StartWindowing());
+    const DpiProvider before = SetDpiProvider(nullptr);
+    app::InstallDesktopDpi();
+    const FontDesc& fixed = FacePresets()[2].records[0];
+    for (const auto& [scale, size] :
+         {std::pair<const char*, float>{nullptr, 12.0f}, {"1.5", 18.0f}, {"2", 24.0f}}) {
+        testing_support::ScopedEnv toolkit("GDK_DPI_SCALE",
+                                           scale ? std::optional<std::string>(scale) : std::nullopt);
+        testing_support::ScopedEnv whole("GDK_SCALE", std::nullopt);
+        pw::DialogPage page(129, {});
+        page.Add(1274, pw::DropDownControl("##resolution"));
+        app::ControlFont font;
+        ASSERT_EQ(font.Apply(&page, 1274, fixed, 12), 1);
+        EXPECT_EQ(page.find(1274)->font_size, size) << (scale ? scale : "no scale");
+    }
+    SetDpiProvider(before);
+    if (!started) pw::StopWindowing();
 }
 
 TEST_F(SettingsPagesTest, TheBestModeIsTheLargestOfEachAdapter) {
@@ -801,8 +833,8 @@ TEST_F(SettingsPagesTest, PadListsPortsFirstAndAutomaticWritesNothingUnstored) {
     input.connect_gamepad(0);
     input.state().ports[3].connected = true;
     input.state().ports[3].caps_result = 5;  // a port that cannot be read is left out
-    input.add_joystick("Stick B", 2, 2, 4, 0).info.joystick_id = 1;
-    input.add_joystick("Stick A", 1, 2, 4, 0).info.joystick_id = 0;
+    testing_support::AddFakeJoystick(input, "Stick B", 2, 2, 4, 0).info.joystick_id = 1;
+    testing_support::AddFakeJoystick(input, "Stick A", 1, 2, 4, 0).info.joystick_id = 0;
     const std::vector<app::pad_entry_t> entries = app::ReadPadEntries();
     std::vector<std::string> names;
     for (const app::pad_entry_t& e : entries) names.push_back(e.kind == 2 ? std::to_string(e.port) : e.name);
@@ -829,7 +861,7 @@ TEST_F(SettingsPagesTest, PadListsPortsFirstAndAutomaticWritesNothingUnstored) {
         notify(1349);
         EXPECT_FALSE(page.IsEnabled(1343));
     });
-    app::ShowScreenSettingsPage();
+    testing_support::ShowScreenSettingsPage();
     uint8_t stored[16] = {};
     uint32_t size = 0;
     ASSERT_TRUE(ReadRegistryValue("main", "PadIdentity", stored, sizeof stored, &size));

@@ -359,13 +359,16 @@ TEST_F(SettingsTest, WritingBackStoresOnlyChangesAndValuesStoredBefore) {
     EXPECT_EQ(ReadMainDword("CaptureFormat", 0), 3u);
     EXPECT_EQ(s::WriteSettingIfChanged("NoSuchSetting"), 0);
 
-    // Everything written back and read again gives the same values.
+    // What the pages write back is what the next start reads.
     s::TextSpeed = 11;
     s::MusicVolume = 20;
     quenlow::battle::BtlReopen = 0;
     g_wnd_color_hsv = {200, 100, 50, 255};
     s::WndColor = s::HsvToArgb(g_wnd_color_hsv);
-    s::WriteSettings();
+    EXPECT_EQ(s::WriteSettingIfChanged("TextSpeed"), 1);
+    EXPECT_EQ(s::WriteSettingIfChanged("MusicVolume"), 1);
+    quenlow::battle::save_battle_options();
+    SaveWndColorHSV();
     EXPECT_EQ(RegValueExists("main", "BalloonTime"), 0);  // untouched defaults stay unstored
     s::ResetSettingsToDefaults();
     s::ReadSettings();

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "app/about_dialog.h"
 #include "app/debug_overlay.h"
+#include "app/desktop_dpi.h"
 #include "app/disguise.h"
 #include "app/frame.h"
 #include "app/launcher.h"
@@ -20,6 +23,7 @@
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/presentation.h"
+#include "app/program_icon.h"
 #include "app/replay.h"
 #include "app/screen_page.h"
 #include "app/settings.h"
@@ -36,6 +40,7 @@
 #include "engine/script/text_input_request.h"
 #include "graphics/d3d_app.h"
 #include "menu/widgets.h"
+#include "olib/dpi.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/system_report.h"
@@ -53,14 +58,17 @@
 #include "platform/window/overlay/dialogs.h"
 #include "platform/window/overlay/overlay.h"
 #include "platform/window/window.h"
+#include "platform/window/window_internal.h"
 #include "platform/window/windowing.h"
 #include "scenario/windows/variable_viewer.h"
 #include "sound/direct_sound.h"
 #include "tests/app/posted_messages.h"
+#include "tests/app/screen_page_alone.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/fake_input.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 namespace shell_device_test {
 
@@ -109,7 +117,8 @@ protected:
     }
     void TearDown() override {
         pw::SetOverlayFrameHook({});
-        pw::SetDialogsWaitHeadless(false);
+        waiting_dialogs_.reset();
+        pw::SetProgramIcon({});
         quenlow::script::ResetTextInputRequests();
         pw::DetachOverlay(g_main_window);
         g_d3d_app.reset();
@@ -123,6 +132,14 @@ protected:
         settings::ResetSettingsToDefaults();
         ResetLogPathForTests();
     }
+    // The sample game's icon in this run's program folder, as a player's has it.
+    void CopySampleIcon() {
+        std::ifstream in(std::string(QUENLOW_SAMPLE_GAME) + "/bmp/icon.png", std::ios::binary);
+        sandbox_.WriteFile("program/bmp/icon.png", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // Dialogs wait for input as with a display, until the test ends.
+    void DialogsWait() { waiting_dialogs_.emplace("QUENLOW_DIALOGS_WAIT", "1"); }
+    std::optional<testing_support::ScopedEnv> waiting_dialogs_;
     static std::vector<pw::Message> Drain() { return testing_support::DrainPosted(); }
 
     // SDL events aimed at the main window, as a person's input arrives.
@@ -366,7 +383,7 @@ TEST_F(ShellDeviceTest, TheScreenModeSwitchesBothWays) {
     EXPECT_FALSE(g_shell.windowed);
     EXPECT_EQ(g_d3d_app->present.windowed, 0);
     EXPECT_EQ(pw::GetMenu(g_main_window), nullptr);
-    EXPECT_NE(pw::GetExStyle(g_main_window) & pw::kWsExTopmost, 0u);
+    EXPECT_NE(g_main_window->ex_style & pw::kWsExTopmost, 0u);
     // The input devices are reacquired a little later.
     bool reacquire = false;
     for (const pw::Message& m : Drain()) reacquire |= m.message == kMsgReacquireInput;
@@ -545,7 +562,7 @@ TEST_F(ShellDeviceTest, AScriptsTextRequestIsAnsweredOrCancelled) {
 TEST_F(ShellDeviceTest, TheTextDialogIsDrawnInTheWindowAndAnsweredByKeysOrMouse) {
     namespace script = quenlow::script;
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
 
     script::StartTextInputRequest(AnsiFromUtf8("名前"), "");
     pw::SetOverlayFrameHook([](int frame) {
@@ -588,7 +605,7 @@ TEST_F(ShellDeviceTest, TheTextDialogIsDrawnInTheWindowAndAnsweredByKeysOrMouse)
 TEST_F(ShellDeviceTest, CopyAndCutInTheTextDialogReachTheClipboard) {
     namespace script = quenlow::script;
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     const struct {
         const char* name;
         SDL_Scancode key;
@@ -630,7 +647,7 @@ TEST_F(ShellDeviceTest, CopyAndCutInTheTextDialogReachTheClipboard) {
 // text given longer than the limit stays as it was given, and takes nothing more.
 TEST_F(ShellDeviceTest, AnEditWithALimitTakesNoMoreCharactersThanItsLimit) {
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     struct case_t {
         int32_t limit;
         const char* given;
@@ -674,7 +691,7 @@ TEST_F(ShellDeviceTest, AnEditWithALimitTakesNoMoreCharactersThanItsLimit) {
 // the message window takes three digits: a fourth is refused, not read as 1234); an
 // edit that takes only some texts refuses the rest as they are typed.
 TEST_F(ShellDeviceTest, APagesEditTakesNoMoreCharactersThanItsLimitAndNoneItRefuses) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     struct case_t {
         int32_t limit;
         std::vector<const char*> typed;  // one text event a frame
@@ -905,7 +922,7 @@ TEST_F(ShellDeviceTest, APopUpAtAPointerOffThePictureStandsWholeOnIt) {
 // then presses the focused button.
 TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     // With `alt_first` the first key comes with Alt held: Alt+Enter is the window's.
     const auto keys = [](std::vector<SDL_Scancode> presses, bool shift = false, bool alt_first = false) {
         pw::SetOverlayFrameHook([presses, shift, alt_first](int frame) {
@@ -963,7 +980,7 @@ TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
 // screen page, the launcher and the update's progress, each closed with Escape, and
 // the editor disguise.
 TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     settings::TextSpeed = 12;  // the sample text stands complete
     const struct {
         const char* golden;
@@ -973,7 +990,7 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
         {"settings_sound_page.png", [] { OpenSettingsSheet(41012); }},
         {"settings_message_page.png", [] { OpenSettingsSheet(41013); }},
         {"settings_other_page.png", [] { OpenSettingsSheet(41014); }},
-        {"settings_screen_page.png", [] { ShowScreenSettingsPage(g_main_window); }},
+        {"settings_screen_page.png", [] { testing_support::ShowScreenSettingsPage(g_main_window); }},
         // The launcher on its news tab (no web engine on this display: the tab is empty):
         // Escape quits it.
         {"launcher.png", [] { EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit); }},
@@ -990,14 +1007,14 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
         {"editor_disguise.png",
          [] {
              pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
-             ResetMemoForTests();
+             g_memo = {};
              SaveMemo("To do:\r\n- feed the cat\r\n- 買い物");
              settings::WindowDisguiseType = 2;
              g_shell.windowed = 1;
              BeginDisguise();
              EXPECT_FALSE(DisguiseActive());
              pw::SetDialogAnswerHook({});
-             ResetMemoForTests();
+             g_memo = {};
          },
          SDL_SCANCODE_F1},
     };
@@ -1024,7 +1041,7 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
 // the video card with its driver's version, and "none" for the sound card and its
 // version, of which nothing is known.
 TEST_F(ShellDeviceTest, TheSystemInformationPageShowsTheMachineAndNoneForWhatIsNotKnown) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     constexpr uint64_t kGB = uint64_t{1} << 30;
     system_facts_t facts;
     facts.cpu.hasCpuid = true;
@@ -1075,7 +1092,7 @@ TEST_F(ShellDeviceTest, TheSystemInformationPageShowsTheMachineAndNoneForWhatIsN
 // The detail view shows the whole log of this run over the page, grey on a dark
 // ground in the fixed-pitch face, read only.
 TEST_F(ShellDeviceTest, TheSystemInformationDetailShowsTheLogGreyOnDark) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     // No balloon opens over the box the mouse clicked.
     pw::SetPageBalloonSource([] { return pw::page_balloons_t{false, 500}; });
     {
@@ -1112,11 +1129,17 @@ TEST_F(ShellDeviceTest, TheSystemInformationDetailShowsTheLogGreyOnDark) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "system_information_detail.png", 24, 40));
 }
 
-// The about box centres each line of its text: the product and version, the
-// copyright, and the name logged in under.
-TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
+// The about box shows the program's icon (the sample's picture) and beside it centres
+// each line of its text: the product and version, the copyright, and the name logged
+// in under.
+TEST_F(ShellDeviceTest, TheAboutBoxShowsTheIconAndCentresItsLines) {
+    InstallProgramIcon();  // no picture in the program folder: no icon
+    EXPECT_TRUE(pw::ProgramIcon().argb.empty());
+    CopySampleIcon();
+    InstallProgramIcon();
+    ASSERT_EQ(pw::ProgramIcon().width, 32u) << "the sample's icon is missing";
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     SetLoginParams({{"nickname", "abc"}});
     d3d::ArgbImage image;
     PictureAtTheFourthFrameThenEscape(&image);
@@ -1124,6 +1147,10 @@ TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
     pw::SetOverlayFrameHook({});
     SetLoginParams({});
     Drain();
+    pw::Rect icon;
+    ASSERT_TRUE(pw::OverlayItemRect("picture", &icon));
+    EXPECT_EQ(icon.width(), 32);  // its own size at 100 %
+    EXPECT_EQ(icon.height(), 32);
     ASSERT_GT(image.width, 0u);
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "about_box.png", 24, 40));
 }
@@ -1132,7 +1159,7 @@ TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
 // use too (Greek with the tonos, as another editor saved it), each from a face that
 // has it: none is drawn as the stand-in.
 TEST_F(ShellDeviceTest, TheMemosBoxShowsEveryLetterItsTextHolds) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     d3d::ArgbImage image;
     PictureAtTheFourthFrameThenEscape(&image);
     pw::DialogPage page(123, {});
@@ -1147,10 +1174,39 @@ TEST_F(ShellDeviceTest, TheMemosBoxShowsEveryLetterItsTextHolds) {
         graphics_test::MatchesGolden(graphics_test::Crop(image, 0, 0, 240, 40), "memo_letters.png", 24, 20));
 }
 
+// On a screen scaled past 100 % (here the desktop's 150 %) the icon grows to a square
+// as high as the text and the button beside it.
+TEST_F(ShellDeviceTest, TheAboutBoxIconFillsTheBoxsHeightWhenTheScreenIsScaled) {
+    CopySampleIcon();
+    InstallProgramIcon();
+    const DpiProvider before = SetDpiProvider(nullptr);
+    InstallDesktopDpi();
+    const testing_support::ScopedEnv scale("GDK_DPI_SCALE", "1.5");
+    pw::SetDialogAnswerHook({});
+    DialogsWait();
+    d3d::ArgbImage image;
+    PictureAtTheFourthFrameThenEscape(&image);
+    ShowAbout(g_main_window);
+    pw::SetOverlayFrameHook({});
+    SetDpiProvider(before);
+    Drain();
+    pw::Rect icon, text, button;
+    ASSERT_TRUE(pw::OverlayItemRect("picture", &icon));
+    ASSERT_TRUE(pw::OverlayItemRect("text", &text));
+    ASSERT_TRUE(pw::OverlayItemRect("button:" + std::to_string(pw::kIdOk), &button));
+    EXPECT_EQ(icon.width(), icon.height());
+    EXPECT_GT(icon.height(), 32);
+    EXPECT_EQ(icon.top, text.top);
+    EXPECT_NEAR(icon.bottom, button.bottom, 1);
+    EXPECT_LT(icon.right, text.left);
+    ASSERT_GT(image.width, 0u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "about_box_scaled.png", 24, 40));
+}
+
 // A page's slow work waits for its first frame: `shown` comes once, after a frame has
 // been drawn; a page answered without a window hears it right after init.
 TEST_F(ShellDeviceTest, APageHearsItIsShownOnceAfterItsFirstFrame) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     std::vector<std::string> heard;
     pw::PageEvents events;
     events.init = [&](pw::DialogPage&) { heard.push_back("init"); };
@@ -1182,14 +1238,14 @@ TEST_F(ShellDeviceTest, APageHearsItIsShownOnceAfterItsFirstFrame) {
 // and up, all within one frame) shows that tab's page, also with the pointer coming
 // from a control of the page.
 TEST_F(ShellDeviceTest, AShortClickOnASettingsTabShowsItsPage) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     int stage = 0, target = -1;
     pw::SetOverlayFrameHook([&](int frame) {
         pw::Rect r;
         if (stage == 0 && frame == 2 && pw::OverlayItemRect("button:close", &r))
             PushMouse(SDL_MOUSEMOTION, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         if (stage == 0 && frame == 4) {
-            target = SettingsSheetTab() == 0 ? 1 : 0;
+            target = 1;  // "メッセージ", beside the sound page the sheet opened at
             if (pw::OverlayItemRect("tab:" + std::to_string(target), &r)) Click(r);
             stage = 1;
         }
@@ -1202,14 +1258,21 @@ TEST_F(ShellDeviceTest, AShortClickOnASettingsTabShowsItsPage) {
     });
     OpenSettingsSheet(41012);
     ASSERT_GE(target, 0);
-    EXPECT_EQ(SettingsSheetTab(), target);
+    pw::SetOverlayFrameHook({});
+    // The sheet kept the clicked tab: opened without a page's command, it shows that page.
+    int shown = 0;
+    pw::SetDialogPageHook(
+        [&](pw::DialogPage& page, const std::function<void(int)>&) { shown = page.resource(); });
+    OpenSettingsSheet(1337);
+    pw::SetDialogPageHook({});
+    EXPECT_EQ(shown, 119);
     EXPECT_EQ(g_shell.dialogMode, 0);
 }
 
 // Before the game's window exists the launcher has a window of its own: it fits the
 // screen's free area, centred.
 TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentred) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     SDL_Rect area{}, placed{};
     pw::SetOverlayFrameHook([&](int frame) {
         SDL_Window* own = SDL_GL_GetCurrentWindow();
@@ -1235,7 +1298,7 @@ TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentred) {
 // The sheet hides the game's picture under it: nothing of a bright picture (a notice
 // behind it) shows through its rows.
 TEST_F(ShellDeviceTest, TheSettingsSheetHidesThePictureUnderIt) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     d3d::ArgbImage over_black, over_white;
     pw::SetOverlayFrameHook([&](int frame) {
         if (frame == 4) {
@@ -1266,7 +1329,7 @@ TEST_F(ShellDeviceTest, TheSettingsSheetHidesThePictureUnderIt) {
 // leaves the page open; asked again and answered Yes, the page is reset.
 TEST_F(ShellDeviceTest, APagesResetButtonAsksOverThePageAndResets) {
     pw::SetDialogAnswerHook({});
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     settings::VoicePower = 1;
     int frames = 0, step = 0, at = 0;
     d3d::ArgbImage asking;
@@ -1317,7 +1380,7 @@ TEST_F(ShellDeviceTest, APagesResetButtonAsksOverThePageAndResets) {
 // without an owner) shares the game's glyph atlas; closing it must not leave the game's
 // pages drawing their text from its texture.
 TEST_F(ShellDeviceTest, AfterADialogInItsOwnWindowClosesThePagesTextIsDrawnAsBefore) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     const auto close_at_frame_4 = [](int frame) {
         if (frame == 4) {
             PushKey(SDL_SCANCODE_ESCAPE, true);
@@ -1352,7 +1415,7 @@ TEST_F(ShellDeviceTest, AfterADialogInItsOwnWindowClosesThePagesTextIsDrawnAsBef
 // A control with a font of its own is drawn in that face and size from the frame after
 // it was first asked for.
 TEST_F(ShellDeviceTest, AControlsOwnFontIsDrawnInItsSize) {
-    pw::SetDialogsWaitHeadless(true);
+    DialogsWait();
     platform::text::FontSpec spec;
     spec.face = "IPAGothic";
     spec.height = -24;

@@ -75,8 +75,10 @@ TEST_F(WebQueriesTest, AQueryCarriesTheProductQueryAndNoAccount) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/ss_regulation.php?" + app::BuildProductQuery() + "&a=1");
 
-    answer_ = "200 OK\r\n\r\n" + std::string(4097, 'x');  // longer than the reply may be
-    EXPECT_FALSE(app::WebQuery("../ss_regulation.php", {}, &reply));
+    // A longer reply is read as far as the buffer holds, and goes on with that.
+    answer_ = "200 OK\r\n\r\n" + std::string(4096, 'x') + "tail";
+    ASSERT_TRUE(app::WebQuery("../ss_regulation.php", {}, &reply));
+    EXPECT_EQ(reply, std::string(4096, 'x'));
 }
 
 TEST_F(WebQueriesTest, TheLoginSendsTheAccountInItsBodyOnly) {

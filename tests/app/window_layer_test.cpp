@@ -14,7 +14,10 @@
 #include "platform/window/overlay/dialogs.h"
 #include "platform/window/placement.h"
 #include "platform/window/window.h"
+#include "platform/window/window_internal.h"
 #include "platform/window/windowing.h"
+#include "tests/support/default_item.h"
+#include "tests/support/injected_keys.h"
 #include "tests/support/sandbox.h"
 
 namespace window_layer_test {
@@ -40,7 +43,7 @@ class WindowLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pw::ResetMessageQueue();
-        pw::ClearInjectedKeys();
+        testing_support::ClearInjectedKeys();
         g_seen.clear();
         ASSERT_TRUE(pw::RegisterWindowClass("test_window", Recorder));
         pw::CreateParams params;
@@ -56,7 +59,7 @@ protected:
         pw::FreeDestroyedWindows();
         pw::UnregisterWindowClass("test_window");
         pw::ResetMessageQueue();
-        pw::ClearInjectedKeys();
+        testing_support::ClearInjectedKeys();
         pw::SetDialogAnswerHook({});
     }
     // Takes every waiting message without blocking.
@@ -236,9 +239,34 @@ TEST_F(WindowLayerTest, ShowStatesAndPlacementWithoutADisplay) {
     EXPECT_EQ(pw::GetWindowRect(window_), (pw::Rect{30, 40, 130, 90}));
     EXPECT_EQ(pw::GetClientRect(window_), (pw::Rect{0, 0, 100, 50}));
     pw::SetStyle(window_, 0x91000000u, pw::kWsExTopmost);
-    EXPECT_EQ(pw::GetExStyle(window_) & pw::kWsExTopmost, pw::kWsExTopmost);
+    EXPECT_EQ(window_->ex_style & pw::kWsExTopmost, pw::kWsExTopmost);
     pw::SetTopmost(window_, false);
-    EXPECT_EQ(pw::GetExStyle(window_) & pw::kWsExTopmost, 0u);
+    EXPECT_EQ(window_->ex_style & pw::kWsExTopmost, 0u);
+}
+
+// The program's icon is every new window's, as a window class's icon, until the
+// window is given another; a malformed picture is none.
+TEST_F(WindowLayerTest, NewWindowsWearTheProgramsIcon) {
+    EXPECT_TRUE(pw::WindowIcon(window_).argb.empty()) << "no program icon was set when it was made";
+    pw::IconPicture icon;
+    icon.width = icon.height = 2;
+    icon.argb = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+    pw::SetProgramIcon(icon);
+    pw::CreateParams params;
+    params.class_name = "test_window";
+    params.title = "second";
+    pw::Window* second = pw::CreateWindow(params);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pw::WindowIcon(second).argb, icon.argb);
+    pw::IconPicture other = icon;
+    other.argb[0] = 0xFFFFFFFFu;
+    pw::SetWindowIcon(second, other);
+    EXPECT_EQ(pw::WindowIcon(second).argb, other.argb);
+    EXPECT_EQ(pw::ProgramIcon().argb, icon.argb);
+    icon.argb.pop_back();  // fewer pixels than its size
+    pw::SetProgramIcon(icon);
+    EXPECT_TRUE(pw::ProgramIcon().argb.empty());
+    pw::DestroyWindow(second);
 }
 
 TEST(DialogTest, MessageBoxButtonsDefaultsAndCancelFollowTheStyle) {
@@ -318,18 +346,18 @@ TEST(MenuTest, TheDefaultStateIsSetAndReadByCommandAndCopied) {
     pw::Menu* slots = bar.AppendPopup("ロード(&L)")->AppendPopup("ロード項目 &1");
     slots->AppendItem(40200, "00");
     slots->AppendItem(40201, "01");
-    EXPECT_FALSE(bar.IsDefaultItem(40201));
+    EXPECT_FALSE(testing_support::IsDefaultItem(bar, 40201));
     EXPECT_TRUE(bar.SetDefaultItem(40201, true));
-    EXPECT_TRUE(bar.IsDefaultItem(40201));
-    EXPECT_FALSE(bar.IsDefaultItem(40200));
+    EXPECT_TRUE(testing_support::IsDefaultItem(bar, 40201));
+    EXPECT_FALSE(testing_support::IsDefaultItem(bar, 40200));
     EXPECT_FALSE(bar.SetDefaultItem(9999, true));
-    EXPECT_FALSE(bar.IsDefaultItem(9999));
+    EXPECT_FALSE(testing_support::IsDefaultItem(bar, 9999));
     // The full-screen pop-up is a copy of the bar: it shows the same default.
     pw::Menu copy;
     copy.CopyFrom(bar);
-    EXPECT_TRUE(copy.IsDefaultItem(40201));
+    EXPECT_TRUE(testing_support::IsDefaultItem(copy, 40201));
     EXPECT_TRUE(bar.SetDefaultItem(40201, false));
-    EXPECT_FALSE(bar.IsDefaultItem(40201));
+    EXPECT_FALSE(testing_support::IsDefaultItem(bar, 40201));
 }
 
 TEST(InstanceLockTest, OnlyOneHolderAtATime) {

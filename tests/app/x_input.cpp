@@ -336,6 +336,38 @@ XPerson::~XPerson() {
     Close();
 }
 
+platform::d3d::ArgbImage XPerson::WindowIcon(const std::string& name) {
+    platform::d3d::ArgbImage icon;
+    const unsigned long window = WindowId(name);
+    if (!window) return icon;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0, 1 << 16, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+        !data) {
+        return icon;
+    }
+    // Format 32 comes as longs: width, height, then the pixels as ARGB.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    if (format == 32 && count >= 2 && values[0] > 0 && values[1] > 0 && count - 2 >= values[0] * values[1]) {
+        icon.width = static_cast<uint32_t>(values[0]);
+        icon.height = static_cast<uint32_t>(values[1]);
+        for (unsigned long i = 0; i < values[0] * values[1]; ++i)
+            icon.pixels.push_back(static_cast<uint32_t>(values[2 + i]));
+    }
+    XFree(data);
+    return icon;
+}
+
+void XPerson::SetResources(const std::string& text) {
+    if (!display_) return;
+    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XSync(display_, False);
+}
+
 void XPerson::Close() {
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;

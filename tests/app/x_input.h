@@ -205,6 +205,12 @@ public:
     bool Framed(const std::string& name);
     // The whole screen as ARGB; empty on failure or before Open.
     platform::d3d::ArgbImage Screen();
+    // The icon the topmost mapped window of that name shows the desktop (its first
+    // picture of _NET_WM_ICON); empty when none.
+    platform::d3d::ArgbImage WindowIcon(const std::string& name);
+    // Puts the desktop's resources ("Xft.dpi:\t144\n"), as a desktop's settings do with
+    // xrdb, into the root window's database; programs that connect later read them.
+    void SetResources(const std::string& text);
 
 private:
     bool Key(const std::string& key, bool down);

@@ -113,6 +113,33 @@ TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
     EXPECT_LT(off, a.pixels.size() / 20) << "the window does not show the drawn picture";
 }
 
+// The game's window shows the desktop the program's own icon, the sample's picture.
+TEST_F(XWindowTest, TheWindowWearsTheProgramsIcon) {
+    if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "no virtual X server (xvfb)";
+    const std::string display = StartDisplay();
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    x_input::XPerson person;
+    ASSERT_TRUE(person.Open(display));
+    SetDword("ScreenWidth", 640);
+    SetDword("ScreenHeight", 360);
+    sandbox_.WriteFile("x/script.txt", "seed 1\n100 shot window.png\n400 end\n");
+    const std::string out = sandbox_.root() + "x";
+    const pid_t game = Start(0, {{"DISPLAY", display},
+                                 {"SDL_VIDEODRIVER", "x11"},
+                                 {"QUENLOW_REPLAY", out + "/script.txt"},
+                                 {"QUENLOW_REPLAY_OUT", out}});
+    ASSERT_TRUE(WaitForText(game, "x/window.png", "PNG")) << Stderr();
+    const d3d::ArgbImage icon = person.WindowIcon("ostralim_20 trial");
+    const d3d::ArgbImage drawn =
+        game_program_test::LoadPng(std::string(QUENLOW_SAMPLE_GAME) + "/bmp/icon.png");
+    person.Close();
+    EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+    ASSERT_EQ(drawn.width, 32u);
+    EXPECT_EQ(icon.width, drawn.width);
+    EXPECT_EQ(icon.height, drawn.height);
+    EXPECT_EQ(icon.pixels, drawn.pixels);
+}
+
 // A replay in a window is played by its script alone, as it is without a display: the
 // desktop's pointer moving over the title's buttons chooses nothing, the first run's
 // question (fresh settings) holds no frame, and the settings sheet the script opens

@@ -12,6 +12,7 @@
 #include "olib/registry_settings.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/registry.h"
+#include "tests/input/fake_joystick.h"
 #include "tests/input/input_fixture.h"
 #include "tests/support/sandbox.h"
 
@@ -484,8 +485,8 @@ TEST_F(InputTest, WithoutAnyPadNoDevicesIsLogged) {
 
 TEST_F(InputTest, TheJoystickAttachedFirstIsChosenAndDescribed) {
     Start();
-    fake_.add_joystick("Second", 0x22, 4, 12, 1).info.joystick_id = 5;
-    fake_.add_joystick("First", 0x11, 6, 16, 1).info.joystick_id = 1;
+    testing_support::AddFakeJoystick(fake_, "Second", 0x22, 4, 12, 1).info.joystick_id = 5;
+    testing_support::AddFakeJoystick(fake_, "First", 0x11, 6, 16, 1).info.joystick_id = 1;
     EXPECT_EQ(devices().SetPadDevice(shell_.window, nullptr, -1), in::kOk);
     ASSERT_TRUE(devices().HasJoystick());
     EXPECT_FALSE(state().has_xinput);
@@ -507,7 +508,7 @@ TEST_F(InputTest, TheJoystickAttachedFirstIsChosenAndDescribed) {
 
 TEST_F(InputTest, AJoystickByItsInstance) {
     Start();
-    fake_.add_joystick("Pad", 0x33, 2, 4, 0);
+    testing_support::AddFakeJoystick(fake_, "Pad", 0x33, 2, 4, 0);
     in::guid_t wanted;
     wanted.bytes.fill(0x33);
     EXPECT_EQ(devices().SetPadDevice(nullptr, &wanted, -1), in::kOk);
@@ -522,7 +523,7 @@ TEST_F(InputTest, AJoystickByItsInstance) {
 
 TEST_F(InputTest, AFailedRangeIsLoggedAndPutBack) {
     Start();
-    fake_.add_joystick("Pad", 0x55, 3, 4, 0).set_range_result = in::kFail;
+    testing_support::AddFakeJoystick(fake_, "Pad", 0x55, 3, 4, 0).set_range_result = in::kFail;
     devices().SetPadDevice(nullptr, nullptr, -1);
     EXPECT_TRUE(Logged("DIApplication::SetPadRange: "));
     EXPECT_EQ(fake_.state().joysticks[0].ranges[0].second, 65535);
@@ -531,7 +532,7 @@ TEST_F(InputTest, AFailedRangeIsLoggedAndPutBack) {
 
 TEST_F(InputTest, JoystickHatMergesIntoTheStick) {
     Start();
-    fake_.add_joystick("Pad", 0x66, 2, 8, 1);
+    testing_support::AddFakeJoystick(fake_, "Pad", 0x66, 2, 8, 1);
     devices().SetPadDevice(nullptr, nullptr, -1);
     in::joy_state_t& joy = fake_.state().joysticks[0].state;
 
@@ -568,7 +569,7 @@ TEST_F(InputTest, JoystickHatMergesIntoTheStick) {
 
 TEST_F(InputTest, StickDirectionsRepeatLikeKeys) {
     Start();
-    fake_.add_joystick("Pad", 0x77, 2, 4, 0);
+    testing_support::AddFakeJoystick(fake_, "Pad", 0x77, 2, 4, 0);
     devices().SetPadDevice(nullptr, nullptr, -1);
     in::joy_state_t& joy = fake_.state().joysticks[0].state;
 
@@ -660,7 +661,7 @@ TEST_F(InputStartTest, AStoredXInputPortIsUsed) {
 
 TEST_F(InputStartTest, AStoredJoystickIsUsed) {
     fake_.connect_gamepad(0);
-    fake_.add_joystick("Stick", 0x5A, 2, 4, 0);
+    testing_support::AddFakeJoystick(fake_, "Stick", 0x5A, 2, 4, 0);
     StoreDword("PadState", 1);
     Store("PadIdentity", std::vector<uint8_t>(16, 0x5A), platform::os::kRegBinary);
     StartFromRegistry();
@@ -702,4 +703,4 @@ TEST(PadIdentity, KindsByStoredSize) {
     EXPECT_EQ(joystick.value, stored);
 }
 
-}  // namespace
+}  // namespace input_devices_test

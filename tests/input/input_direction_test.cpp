@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/input/key_codes.h"
+#include "tests/input/fake_joystick.h"
 #include "tests/input/input_fixture.h"
 
 namespace input_direction_test {
@@ -313,7 +314,7 @@ TEST_F(DirectionRecordTest, SticksOfBothPadKindsPointUpWhenPushedUp) {
 
     // A joystick reports y growing downwards.
     fake_.connect_gamepad(0, false);
-    fake_.add_joystick("Stick", 0x42, 2, 4, 0).state.y = -1000;
+    testing_support::AddFakeJoystick(fake_, "Stick", 0x42, 2, 4, 0).state.y = -1000;
     devices().SetPadDevice(nullptr, nullptr, -1);
     ASSERT_TRUE(devices().HasJoystick());
     Step(1.2);
@@ -354,7 +355,7 @@ TEST_F(DirectionRecordTest, Triggers) {
     }
     // Without an XInput pad the triggers are off.
     fake_.connect_gamepad(0, false);
-    fake_.add_joystick("Stick", 0x42, 2, 4, 0);
+    testing_support::AddFakeJoystick(fake_, "Stick", 0x42, 2, 4, 0);
     devices().SetPadDevice(nullptr, nullptr, -1);
     ASSERT_TRUE(devices().HasJoystick());
     Step(2.0);
@@ -484,4 +485,4 @@ TEST_F(DirectionRecordTest, WithoutAnInputObjectNothingIsHeld) {
     EXPECT_EQ(record.trigger_state, -1);
 }
 
-}  // namespace
+}  // namespace input_direction_test

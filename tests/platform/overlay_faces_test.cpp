@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/window/overlay/faces.h"
+#include "platform/window/overlay/internal.h"
 #include "platform/window/overlay/overlay.h"
 
 namespace overlay_faces_test {
@@ -15,6 +16,15 @@ namespace overlay_faces_test {
 using namespace platform::window;
 
 constexpr char32_t kLight = 0x5149, kGleam = 0x8292;  // 光, 芒 (a settings page's tip: "光芒")
+
+// True when the overlays' shared atlas draws the character with a glyph of a face,
+// rather than the stand-in for a character no face has.
+bool OverlayDrawsCharacter(char32_t c) {
+    ImFontAtlas* atlas = overlay_detail::SharedAtlas();
+    if (!atlas->IsBuilt() && !atlas->Locked) atlas->Build();
+    return c <= 0xFFFF && !atlas->Fonts.empty() &&
+           atlas->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+}
 
 // An installed scalable face that has Latin letters but not the character; empty when none.
 std::string FaceWithout(char32_t missing) {

@@ -134,19 +134,17 @@ TEST(PictureFitTest, TheWindowMapsItsPointerIntoItsPicture) {
     pw::Window* window = pw::CreateWindow(params);
     ASSERT_NE(window, nullptr);
 
-    const pw::Rect whole = pw::PictureRect(window);
-    EXPECT_EQ(whole.top, 0);
-    EXPECT_EQ(whole.bottom, 768);
     int32_t x = 500, y = 50;
     pw::detail::WindowToPicture(window, &x, &y);
     EXPECT_EQ(std::pair(x, y), std::pair(500, 50)) << "no picture size: the window's own pixels";
 
     pw::SetPictureSize(window, 1280, 720);
-    const pw::Rect r = pw::PictureRect(window);
-    EXPECT_EQ(r.left, 0);
-    EXPECT_EQ(r.top, 96);
-    EXPECT_EQ(r.right, 1024);
-    EXPECT_EQ(r.bottom, 672);
+    // The picture's corners stand between bars above and below it.
+    int32_t left = 0, top = 0, right = 1280, bottom = 720;
+    pw::detail::PictureToWindow(window, &left, &top);
+    pw::detail::PictureToWindow(window, &right, &bottom);
+    EXPECT_EQ(std::pair(left, top), std::pair(0, 96));
+    EXPECT_EQ(std::pair(right, bottom), std::pair(1024, 672));
     x = 500;
     y = 50;  // in the bar above the picture
     pw::detail::WindowToPicture(window, &x, &y);

@@ -36,6 +36,7 @@
 #include "system/save_load_menu.h"
 #include "system/save_slot_table.h"
 #include "system/system_menu.h"
+#include "tests/support/default_item.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/held_to_permissions.h"
 #include "tests/support/log_capture.h"
@@ -253,14 +254,14 @@ TEST_F(GameSaveTest, ASavedSlotBecomesTheMenusNewest) {
     for (uint32_t id : {40202u, 40207u, 40402u, 40407u}) menu.AppendItem(id, "x");
     WriteSlot(2, "old");
     sys::FillSaveMenus(&menu);
-    EXPECT_TRUE(menu.IsDefaultItem(40202));
+    EXPECT_TRUE(testing_support::IsDefaultItem(menu, 40202));
     ASSERT_EQ(SavePoint("new", "top", false), 0);
     ASSERT_EQ(sys::SaveGameData(40407, false, true), 0);
     sys::FillSaveMenus(nullptr);
-    EXPECT_TRUE(menu.IsDefaultItem(40207));
-    EXPECT_TRUE(menu.IsDefaultItem(40407));
-    EXPECT_FALSE(menu.IsDefaultItem(40202));
-    EXPECT_FALSE(menu.IsDefaultItem(40402));
+    EXPECT_TRUE(testing_support::IsDefaultItem(menu, 40207));
+    EXPECT_TRUE(testing_support::IsDefaultItem(menu, 40407));
+    EXPECT_FALSE(testing_support::IsDefaultItem(menu, 40202));
+    EXPECT_FALSE(testing_support::IsDefaultItem(menu, 40402));
 }
 
 TEST_F(GameSaveTest, ALoadRestoresVariablesAndRestartsTheScenarioAtTheLabel) {

@@ -8,6 +8,7 @@
 
 #include "olib/text_convert.h"
 #include "platform/window/menu.h"
+#include "tests/support/default_item.h"
 #include "tests/support/log_capture.h"
 #include "tests/system/save_fixture.h"
 
@@ -153,7 +154,7 @@ TEST_F(SaveSlotTableTest, TheNewestManualAndAutomaticSlotsAreTheMenusDefaults) {
     auto defaults = [] {
         std::vector<uint32_t> ids;
         for (uint32_t id = 40200; id <= 40510; ++id)
-            if (file.IsDefaultItem(id)) ids.push_back(id);
+            if (testing_support::IsDefaultItem(file, id)) ids.push_back(id);
         return ids;
     };
     set(2, 300);
@@ -163,7 +164,7 @@ TEST_F(SaveSlotTableTest, TheNewestManualAndAutomaticSlotsAreTheMenusDefaults) {
     set(110, 900);  // the interrupted game's, newer than every other
     sys::FillSaveMenus(&file);
     EXPECT_EQ(defaults(), (std::vector<uint32_t>{40206, 40303, 40406}));
-    EXPECT_TRUE(file.IsDefaultItem(41003));
+    EXPECT_TRUE(testing_support::IsDefaultItem(file, 41003));
 
     // A newer save moves the defaults; a tie goes to the lower slot.
     set(8, 500);

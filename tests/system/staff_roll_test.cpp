@@ -23,6 +23,7 @@
 #include "scenario/script_api/title_services.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/support/injected_keys.h"
 #include "tools/datamake/roll_source.h"
 
 namespace quenlow::system {
@@ -53,12 +54,12 @@ protected:
         g_music = 0;
         staff_music_clock = &MusicNow;
         DeleteRegistryValue(kRegCurrentUser, "main", "StaffSkip");
-        platform::window::ClearInjectedKeys();
+        testing_support::ClearInjectedKeys();
     }
     void TearDown() override {
         EndStaffroll();
         scenario::RemoveLayers("BG");  // a roll's last frame, before the device goes
-        platform::window::ClearInjectedKeys();
+        testing_support::ClearInjectedKeys();
         DeleteRegistryValue(kRegCurrentUser, "main", "StaffSkip");
         staff_music_clock = nullptr;
         scenario::scene_screen = saved_screen_;

@@ -37,8 +37,6 @@ public:
     // Asks the area that owns the tray selection now to take the icon in; false when no
     // area runs or the request could not reach it.
     bool Dock();
-    // The icon is in an area now.
-    bool Docked() const { return manager_ != 0; }
     // Reads what the icon's connection holds, without waiting.
     std::vector<event_t> Pump();
 

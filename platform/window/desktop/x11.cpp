@@ -5,13 +5,17 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/debug_output.h"
@@ -35,7 +39,6 @@ std::vector<Display*> g_game_displays;  // errors and loss handled by the game
 std::vector<Display*> g_loss_displays;  // loss handled by the game (the game's included)
 std::vector<Display*> g_lost;
 std::atomic<bool> g_any_lost{false};
-std::atomic<int> g_open{0};
 
 lost_resource_t g_filter = nullptr;
 bool g_installed = false;
@@ -180,10 +183,39 @@ bool DisplayReachable() {
     return true;
 }
 
+double ResourceDpi() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return 0.0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0.0;
+    double dpi = 0.0;
+    // The database as the server held it when the connection was made: the desktop's
+    // settings at this moment.
+    if (const char* resources = XResourceManagerString(display)) {
+        XrmInitialize();
+        if (XrmDatabase database = XrmGetStringDatabase(resources)) {
+            char* type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+                const std::string_view text(value.addr, strnlen(value.addr, value.size));
+                const size_t start = text.find_first_not_of(" \t");
+                double parsed = 0.0;
+                if (start != std::string_view::npos) {
+                    const auto [end, error] =
+                        std::from_chars(text.data() + start, text.data() + text.size(), parsed);
+                    if (error == std::errc() && std::isfinite(parsed) && parsed > 0.0) dpi = parsed;
+                }
+            }
+            XrmDestroyDatabase(database);
+        }
+    }
+    XCloseDisplay(display);
+    return dpi;
+}
+
 display_t* OpenDisplay() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
-    ++g_open;
     // The server gone ends the game as a close does, whichever connection meets it first.
     WatchLoss(display);
     return display;
@@ -198,11 +230,6 @@ void CloseDisplay(display_t* display) {
         std::erase(g_lost, display);
     }
     XCloseDisplay(display);
-    --g_open;
-}
-
-int OpenDisplays() {
-    return g_open.load();
 }
 
 bool ScreenOrigin(const native_t& window, int* x, int* y) {
@@ -343,11 +370,6 @@ error_scope_t::~error_scope_t() {
 int error_scope_t::Errors() {
     if (display_ && !DisplayLost(display_)) XSync(display_, False);
     return errors_;
-}
-
-void error_scope_t::Reset() {
-    if (display_ && !DisplayLost(display_)) XSync(display_, False);
-    errors_ = 0;
 }
 
 // ---- the game's handlers -----------------------------------------------------------------------

@@ -50,11 +50,14 @@ unsigned long DestroyedWindow(const SDL_SysWMmsg* message);
 // loss, too, ends the game as a close does.
 display_t* OpenDisplay();
 void CloseDisplay(display_t* display);
-// Connections opened by OpenDisplay and not closed yet.
-int OpenDisplays();
 // An X display can be reached at $DISPLAY (a connection opened and closed at once,
 // before any video runs).
 bool DisplayReachable();
+// The dots per inch the desktop has chosen for its fonts and scaling: the resource
+// "Xft.dpi" of the display at $DISPLAY (the root window's resource database, as the
+// desktop's settings keep it), read over a connection opened and closed at once; 0
+// when no display answers or the resource is not set or no number above 0.
+double ResourceDpi();
 
 // Where the window's inside stands on the screen now (a round trip: SDL's own figure
 // misses a window manager's moves of the frame); false when it cannot be told.
@@ -90,9 +93,8 @@ public:
     ~error_scope_t();
     error_scope_t(const error_scope_t&) = delete;
     error_scope_t& operator=(const error_scope_t&) = delete;
-    // Syncs and answers the errors counted since the scope began (or the last Reset).
+    // Syncs and answers the errors counted since the scope began.
     int Errors();
-    void Reset();
 
 private:
     friend struct scope_access_t;

@@ -2,6 +2,7 @@
 // picture, or in a window of its own while there is none; the looks and keys of their
 // buttons, which the pages share.
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 namespace platform::window {
 
 namespace overlay_detail {
-
-bool g_wait_headless = false;
 
 // "&X" marks the access key of a label; ImGui shows none, so the marks go. A tab
 // separates the key name, which becomes the shortcut column.
@@ -93,7 +92,9 @@ int LimitCharacters(ImGuiInputTextCallbackData* data) {
 struct dialog_place_t {
     bool own_window = false;
     ImVec2 room;
-    ImVec2 wanted;  // out
+    ImVec2 wanted;                     // out
+    unsigned int picture_texture = 0;  // the request's picture, once uploaded
+    float beside_height = 0.0f;        // the text and buttons as the last frame drew them
 };
 
 // One line of debug output on a dialog, as dialogs.cpp notes its opening and answer.
@@ -150,6 +151,22 @@ void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, i
     if (place.own_window) ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::Begin(caption.c_str(), nullptr, flags);
     if (place.own_window) ImGui::PopStyleVar();
+    const bool picture = layout.picture_side > 0.0f;
+    if (picture) {
+        const IconPicture& p = request.picture;
+        if (place.picture_texture == 0)
+            UploadPicture(&place.picture_texture, p.width, p.height, p.argb.data());
+        // A picture that fills the height takes what the text and buttons measured.
+        const float own = static_cast<float>(std::max(p.width, p.height));
+        const float side = request.picture_fills_height && place.beside_height > 0.0f
+                               ? std::max(own, place.beside_height)
+                               : layout.picture_side;
+        ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(place.picture_texture)),
+                     ImVec2(side, side));
+        KeepItemRect("picture");
+        ImGui::SameLine();
+        ImGui::BeginGroup();
+    }
     if (layout.text_height < layout.text_size.y) {
         ImGui::BeginChild("##text", ImVec2(layout.text_size.x + style.ScrollbarSize, layout.text_height));
         DrawDialogText(layout.text, request.centre_text);
@@ -182,6 +199,10 @@ void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, i
         if (ImGui::Button(label.c_str())) *answer = b.result;
         if (i == *focus) PopEnterButtonLook();
         KeepItemRect("button:" + std::to_string(b.result));
+    }
+    if (picture) {
+        ImGui::EndGroup();
+        place.beside_height = ImGui::GetItemRectSize().y;
     }
     ImGui::End();
     if (*answer) return;
@@ -270,16 +291,12 @@ int RunDialogInWindow(DialogRequest& request) {
             own->Show();
         };
     RunModal(o, ui);
+    if (place.picture_texture != 0) glDeleteTextures(1, &place.picture_texture);
     if (request.edit) request.edit_text = buffer.data();
     return answer;
 }
 
-void SetDialogsWaitHeadless(bool wait) {
-    g_wait_headless = wait;
-}
-
 bool DialogsWaitHeadless() {
-    if (g_wait_headless) return true;
     const char* env = std::getenv("QUENLOW_DIALOGS_WAIT");
     return env && std::strcmp(env, "1") == 0;
 }

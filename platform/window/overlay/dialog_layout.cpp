@@ -70,9 +70,15 @@ dialog_layout_t LayoutDialog(const DialogRequest& request, ImVec2 room, bool own
     const float inner = std::max(1.0f, room.x - pad.x * 2.0f);
     const float spacing = style.ItemSpacing.y, frame = ImGui::GetFrameHeight();
     dialog_layout_t l;
+    const IconPicture& picture = request.picture;
+    const bool has_picture = picture.width > 0 && picture.height > 0 &&
+                             picture.argb.size() == size_t{picture.width} * picture.height;
+    const float own_side = has_picture ? static_cast<float>(std::max(picture.width, picture.height)) : 0.0f;
+    const float beside = has_picture ? own_side + style.ItemSpacing.x : 0.0f;
     // Over a picture the box leaves most of it in sight; a window of its own is the box,
     // its caption on the window's frame.
-    const float wrap = std::min(own_window ? inner : room.x * 0.8f - pad.x, 560.0f - pad.x);
+    const float wrap =
+        std::max(1.0f, std::min(own_window ? inner : room.x * 0.8f - pad.x, 560.0f - pad.x) - beside);
     const auto break_text = [&](float width) {
         l.text = WrapToWidth(request.text, std::max(1.0f, width));
         l.text_size = ImGui::CalcTextSize(l.text.c_str());
@@ -103,8 +109,15 @@ dialog_layout_t LayoutDialog(const DialogRequest& request, ImVec2 room, bool own
         l.text_height = std::max(ImGui::GetTextLineHeight(), room.y - chrome - below);
         text_width = l.text_size.x + style.ScrollbarSize;
     }
-    const float width = std::max({text_width, buttons, edit});
-    l.box = ImVec2(std::ceil(width + pad.x * 2.0f), std::ceil(chrome + l.text_height + below));
+    // The text and buttons stand beside the picture, which at its biggest is as high as
+    // they are.
+    const float content = l.text_height + below;
+    l.picture_side =
+        has_picture ? (request.picture_fills_height ? std::max(own_side, content) : own_side) : 0.0f;
+    const float width =
+        std::max({text_width, buttons, edit}) + (has_picture ? l.picture_side + style.ItemSpacing.x : 0.0f);
+    const float height = std::max(content, l.picture_side);
+    l.box = ImVec2(std::ceil(width + pad.x * 2.0f), std::ceil(chrome + height));
     return l;
 }
 

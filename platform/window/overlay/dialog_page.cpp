@@ -238,10 +238,6 @@ void DialogPage::AttachHelpText(int id, const std::string& text) {
     c->help = text;
 }
 
-DialogPage MakeDialogPage(int resource) {
-    return DialogPage(resource, {});
-}
-
 DialogPageHook SetDialogPageHook(DialogPageHook hook) {
     return std::exchange(dialog_page_local::page_hook(), std::move(hook));
 }

@@ -185,9 +185,6 @@ private:
     std::map<uint16_t, int> key_commands_;
 };
 
-// The controls of a settings page by its dialog resource (empty for an unknown one).
-DialogPage MakeDialogPage(int resource);
-
 // Control builders for the pages' layouts.
 PageControl CheckBoxControl(const std::string& label);
 PageControl ButtonControl(const std::string& label);

@@ -45,6 +45,11 @@ struct DialogRequest {
     int32_t edit_limit = 0;
     // Each line of the text centred in the box (an about box), not flush left.
     bool centre_text = false;
+    // A picture at the box's top left, the text and buttons beside it (an about box's
+    // program icon): at its own size, or, with `picture_fills_height`, a square as high
+    // as the text and buttons together when they stand higher than the picture.
+    IconPicture picture;
+    bool picture_fills_height = false;
 };
 
 // The answer given without a person.

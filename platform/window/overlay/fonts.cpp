@@ -144,23 +144,14 @@ ImFont* ControlFont(const std::string& file, float size) {
 
 }  // namespace overlay_detail
 
-using namespace overlay_detail;
-
 void overlay_detail::AskOverlayCharacters(const std::string& utf8) {
-    const std::vector<char32_t>& have = AtlasCharacters();
+    const std::vector<char32_t>& have = overlay_detail::AtlasCharacters();
     for (const wchar_t w : platform::os::WideFromUtf8(utf8)) {
         const auto c = static_cast<char32_t>(w);
         // The atlas holds characters of the basic plane only; line breaks and controls draw nothing.
         if (c < 0x20 || c > 0xFFFF || (c >= 0x7F && c < 0xA0)) continue;
-        if (!std::binary_search(have.begin(), have.end(), c)) g_asked_characters.insert(c);
+        if (!std::binary_search(have.begin(), have.end(), c)) overlay_detail::g_asked_characters.insert(c);
     }
-}
-
-bool OverlayDrawsCharacter(char32_t c) {
-    ImFontAtlas* atlas = SharedAtlas();
-    if (!atlas->IsBuilt() && !atlas->Locked) atlas->Build();
-    return c <= 0xFFFF && !atlas->Fonts.empty() &&
-           atlas->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
 }
 
 }  // namespace platform::window

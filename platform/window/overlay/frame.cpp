@@ -344,10 +344,6 @@ void DetachOverlay(Window* window) {
     if (overlay_t* o = Find(window)) Destroy(o);
 }
 
-bool HasOverlay(Window* window) {
-    return Find(window) != nullptr;
-}
-
 namespace overlay_detail {
 
 bool OverlayTakesEvent(const SDL_Event& e) {

@@ -124,6 +124,11 @@ ImVec2 MouseInPicture(const overlay_t* o);
 // the device's state.
 void RenderFrame(overlay_t* o, const std::function<void()>& draw);
 
+// ---- pictures (pages.cpp) ----
+// Puts ARGB pixels (rows top first) into the texture `*name` (made when 0), drawn
+// pixel for pixel, leaving the bound texture and the unpack state as they were.
+void UploadPicture(unsigned int* name, uint32_t width, uint32_t height, const uint32_t* argb);
+
 // ---- fonts.cpp ----
 // One atlas for every overlay: its glyphs are rasterised once per process.
 ImFontAtlas* SharedAtlas();
@@ -221,6 +226,7 @@ struct dialog_layout_t {
     ImVec2 text_size;
     float text_height = 0.0f;      // below text_size.y: the text scrolls
     std::vector<size_t> row_ends;  // one past each row's last button
+    float picture_side = 0.0f;     // the picture's square side; 0 without one
     ImVec2 box;
 };
 dialog_layout_t LayoutDialog(const DialogRequest& request, ImVec2 room, bool own_window);

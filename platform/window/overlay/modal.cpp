@@ -178,6 +178,7 @@ bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y, 
         SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
     if (!window) return false;
     detail::WatchNative(window);
+    detail::PutNativeIcon(window, ProgramIcon());
     context = SDL_GL_CreateContext(window);
     for (const char* gl : {"_dri.so", "libEGL_", "libGLX_", "libgallium", "libLLVM"})
         platform::os::KeepLibrariesLoadedUnderLeakCheck(gl);
@@ -224,6 +225,7 @@ bool own_window_t::Remake(int x, int y, int width, int height) {
     detail::ForgetNative(window);
     SDL_DestroyWindow(window);
     window = fresh;
+    detail::PutNativeIcon(window, ProgramIcon());
     if (overlay) overlay->native = fresh;
     return true;
 }

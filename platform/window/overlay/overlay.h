@@ -35,14 +35,10 @@ struct DialogRequest;
 bool AttachOverlay(Window* window);
 // Before the device's context goes.
 void DetachOverlay(Window* window);
-bool HasOverlay(Window* window);
 
 // ---- drawing ---------------------------------------------------------------------------------------
 // Draws what is open over the window's back buffer; nothing when nothing is.
 void DrawOverlay(Window* window);
-// True when the overlays' text draws the character with a glyph of a face, rather
-// than the stand-in for a character no face has.
-bool OverlayDrawsCharacter(char32_t c);
 
 // ---- list panel ------------------------------------------------------------------------------------
 // A window that stays open over the game while it runs (a developer's viewer): a
@@ -90,8 +86,7 @@ bool OverlayItemRect(const std::string& key, Rect* out);
 // Called after every frame of a modal loop with its count (from 0).
 using OverlayFrameHook = std::function<void(int frame)>;
 OverlayFrameHook SetOverlayFrameHook(OverlayFrameHook hook);
-// Dialogs wait for input even without a display ($QUENLOW_DIALOGS_WAIT=1 too).
-void SetDialogsWaitHeadless(bool wait);
+// Dialogs wait for input even without a display: $QUENLOW_DIALOGS_WAIT=1.
 bool DialogsWaitHeadless();
 
 }  // namespace platform::window

@@ -87,7 +87,7 @@ void NoteHelpBalloon(page_ui_t& ui, int id, const PageControl& c) {
 
 void ShowHelpBalloon(page_ui_t& ui) {
     const ImGuiIO& io = ImGui::GetIO();
-    const page_balloons_t settings = BalloonSource() ? BalloonSource()() : page_balloons_t{};
+    const page_balloons_t settings = PageBalloonSettings();
     if (ui.balloon.step(ui.balloon_control, io.MouseDown[0], ImGui::IsMouseClicked(ImGuiMouseButton_Left),
                         io.DeltaTime, settings))
         ImGui::SetTooltip("%s", ui.balloon_text.c_str());
@@ -233,22 +233,7 @@ void DrawPicture(page_ui_t& ui, int id, const PageControl& c) {
         return;
     page_ui_t::texture_t& t = ui.pictures[id];
     if (t.name == 0 || t.version != c.version) {
-        // The device layer keeps its own record of the bound texture: put it back.
-        GLint bound = 0, row_length = 0, alignment = 4;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        if (t.name == 0) glGenTextures(1, &t.name);
-        glBindTexture(GL_TEXTURE_2D, t.name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(c.picture_width),
-                     static_cast<GLsizei>(c.picture_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, c.pixels.data());
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        UploadPicture(&t.name, c.picture_width, c.picture_height, c.pixels.data());
         t.version = c.version;
     }
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.name)),
@@ -544,6 +529,29 @@ void DrawPage(page_ui_t& ui) {
 }
 
 }  // namespace overlay_page_local
+
+namespace overlay_detail {
+
+void UploadPicture(unsigned int* name, uint32_t width, uint32_t height, const uint32_t* argb) {
+    // The device layer keeps its own record of the bound texture: put it back.
+    GLint bound = 0, row_length = 0, alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    if (*name == 0) glGenTextures(1, name);
+    glBindTexture(GL_TEXTURE_2D, *name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+}  // namespace overlay_detail
 
 void SetPageBalloonSource(std::function<page_balloons_t()> source) {
     overlay_page_local::BalloonSource() = std::move(source);

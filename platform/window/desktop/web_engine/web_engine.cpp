@@ -404,6 +404,10 @@ _XDisplay* Start(std::string* why, ToolkitLogSink log) {
             return false;
         }
         display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        // The game zooms its pages by the screen's DPI itself: the engine's own scaling
+        // by the desktop's font DPI would come on top (a 144-DPI desktop's page at 225 %).
+        if (GtkSettings* settings = gtk_settings_get_default())
+            g_object_set(settings, "gtk-xft-dpi", 96 * 1024, nullptr);
         return true;
     }();
     if (!started && why) *why = failure;
