@@ -48,6 +48,7 @@
 #include "sound/ds_sound.h"
 #include "sound/timer_window.h"
 #include "tests/graphics/golden.h"
+#include "tests/graphics/image_cache_probe.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wav_bytes.h"
 

@@ -57,6 +57,7 @@
 #include "scenario/windows/variable_viewer.h"
 #include "sound/direct_sound.h"
 #include "tests/app/posted_messages.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/fake_input.h"
 #include "tests/support/log_capture.h"
@@ -381,14 +382,14 @@ TEST_F(ShellDeviceTest, TheScreenModeSwitchesBothWays) {
 
 TEST_F(ShellDeviceTest, ALostDeviceRefusesTheSwitchAndSkipsFrames) {
     CountingProcess script("Script");
-    g_d3d_app->device->LoseForTesting();
+    d3d::LoseDevice(*g_d3d_app->device);
     EXPECT_FALSE(ToggleScreenMode(1));
     EXPECT_TRUE(g_shell.windowed);
     const uint32_t frames = frameCounter;
     RunFrameGuarded(true);
     EXPECT_EQ(frameCounter, frames);
     // Once it can be reset, the next frame resets it in the current mode and goes on.
-    g_d3d_app->device->RegainForTesting();
+    d3d::RegainDevice(*g_d3d_app->device);
     RunFrameGuarded(true);
     EXPECT_EQ(frameCounter - frames, 1u);
     EXPECT_EQ(g_d3d_app->device->TestCooperativeLevel(), d3d::kOk);

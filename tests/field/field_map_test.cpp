@@ -28,8 +28,10 @@
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
 #include "tests/field/field_mesh_quads.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/mesh_probe.h"
 #include "tests/graphics/x_writer.h"
 #include "tests/support/log_capture.h"
 

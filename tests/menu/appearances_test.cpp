@@ -20,6 +20,7 @@
 #include "menu/frame_appearance.h"
 #include "olib/text_convert.h"
 #include "platform/d3d/counters.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
@@ -585,7 +586,7 @@ TEST_F(Blur, OnAGpuDrawsItsPassesEachFrameWithoutReadingBack) {
     };
     menu2::bokeh_t in_software;
     const d3d::ArgbImage software = frame(in_software).second;
-    device()->SetDrawsInSoftwareForTesting(false);
+    d3d::SetDrawsInSoftware(*device(), false);
     menu2::bokeh_t on_gpu;
     for (int i = 0; i < 3; ++i) {
         const auto [counts, image] = frame(on_gpu);
@@ -595,7 +596,7 @@ TEST_F(Blur, OnAGpuDrawsItsPassesEachFrameWithoutReadingBack) {
         ASSERT_EQ(image.pixels.size(), software.pixels.size());
         EXPECT_LE(LargestColourGap(image, software), 2);
     }
-    device()->SetDrawsInSoftwareForTesting(true);
+    d3d::SetDrawsInSoftware(*device(), true);
 }
 
 // A box taller and wider than the shared texture samples a squeezed copy: a small

@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include "tests/graphics/d3d/device_fixture.h"
+#include "tests/graphics/d3d/device_probe.h"
 
 namespace d3d_test {
 namespace device_test {
@@ -107,11 +108,11 @@ TEST_F(DeviceTest, ResetFailsWhileADefaultPoolResourceIsHeld) {
 }
 
 TEST_F(DeviceTest, LostDeviceRefusesResetUntilItCanBeReset) {
-    device_->LoseForTesting();
+    d3d::LoseDevice(*device_);
     EXPECT_EQ(device_->TestCooperativeLevel(), d3d::kDeviceLost);
     EXPECT_EQ(device_->Reset(&params_), d3d::kDeviceLost);
     EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), d3d::kDeviceLost);
-    device_->RegainForTesting();
+    d3d::RegainDevice(*device_);
     EXPECT_EQ(device_->TestCooperativeLevel(), d3d::kDeviceNotReset);
     EXPECT_EQ(device_->Reset(&params_), kOk);
     EXPECT_EQ(device_->TestCooperativeLevel(), kOk);
