@@ -79,14 +79,13 @@ public:
     Result CreateDevice(uint32_t adapter, DeviceType type, WindowHandle focus_window, uint32_t behaviour,
                         PresentParameters* params, std::shared_ptr<Device>* out);
 
-    // ---- tests --------------------------------------------------------------------------
-    // Formats that CheckDeviceFormat refuses from now on, for every use.
-    void SetRefusedFormatsForTesting(std::set<Format> formats) { refused_ = std::move(formats); }
-
 private:
     Direct3D() = default;
+    // Formats that CheckDeviceFormat refuses, for every use (empty: none); tests set it
+    // to meet a driver without them.
     std::set<Format> refused_;
     friend class Device;
+    friend struct device_probe_t;
 };
 
 // Sampler, stage, light and transform limits follow types.h.
@@ -111,21 +110,13 @@ public:
     Result GetVideoMemory(uint32_t caps, uint64_t* total, uint64_t* free) const;
     Result GetDeviceCaps(Caps* out) const;
     const PresentParameters& present_parameters() const { return params_; }
-    // Tests: the next `count` resets fail (kNotAvailable, as a mode the adapter cannot
-    // show) and leave the device to be reset again.
-    void FailResetsForTesting(int count) { failing_resets_ = count; }
-    // Tests: state reads that fail (kInvalidCall) from now on, as on a driver that
-    // cannot report them; and the raster and stage-operation capabilities reported
-    // instead of the real ones.
+    // State reads that fail (kInvalidCall), as on a driver that cannot report them.
     struct read_failures_t {
         std::set<uint32_t> render_states;
         bool scissor_rect = false;
         bool viewport = false;
         bool depth_stencil_surface = false;
     };
-    void SetReadFailuresForTesting(read_failures_t failures) { read_failures_ = std::move(failures); }
-    void SetRasterCapsForTesting(uint32_t caps) { raster_caps_override_ = caps; }
-    void SetTextureOpCapsForTesting(uint32_t caps) { texture_op_caps_override_ = caps; }
 
     // ---- resources ----------------------------------------------------------------------
     // levels 0 asks for the whole chain down to 1×1.
@@ -216,6 +207,9 @@ public:
 
 private:
     friend class Direct3D;
+    // Tests meet what some drivers do through it: resets that fail, state reads that
+    // fail, fewer raster and stage-operation capabilities.
+    friend struct device_probe_t;
     Device() = default;
     bool Init(Direct3D* d3d, uint32_t adapter, DeviceType type, WindowHandle window, uint32_t behaviour,
               PresentParameters* params);

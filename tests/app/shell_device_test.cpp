@@ -436,7 +436,7 @@ TEST_F(ShellDeviceTest, ARefusedResetLeavesTheGameWindowedWithOneLineAndOneNotic
         SCOPED_TRACE(c.refused);
         Drain();
         testing_support::LogCapture log;
-        g_d3d_app->device->FailResetsForTesting(c.refused);
+        d3d::FailResets(*g_d3d_app->device, c.refused);
         SwitchScreenMode();
         const uint32_t drawn = drawCounter;
         for (int i = 0; i < 30; ++i) RunFrameGuarded(true);
@@ -458,7 +458,7 @@ TEST_F(ShellDeviceTest, ARefusedResetLeavesTheGameWindowedWithOneLineAndOneNotic
         // the switch asked for again succeeds and the frames draw.
         pw::SetDialogAnswerHook([](const pw::DialogRequest&) { return 1; });
         pw::DispatchMessage(notices[0]);
-        g_d3d_app->device->FailResetsForTesting(0);
+        d3d::FailResets(*g_d3d_app->device, 0);
         if (!c.draws) {
             ASSERT_TRUE(ToggleScreenMode(0));
             const uint32_t before = drawCounter;

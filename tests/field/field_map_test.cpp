@@ -1071,7 +1071,7 @@ TEST_F(FieldMapTest, GlareLayersAddInOneDrawAsBlendedLayersWould) {
     d3d::ArgbImage pictures[2];
     uint64_t draws[2] = {};
     for (int blended = 0; blended < 2; ++blended) {
-        if (blended) device()->SetTextureOpCapsForTesting(0);
+        if (blended) d3d::SetTextureOpCaps(*device(), 0);
         device()->BeginScene();
         const uint64_t before = d3d::DeviceCounters(*device()).draw_calls;
         ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);

@@ -5,6 +5,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/settings.h"
 #include "olib/file_ids.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/graphics/image_cache_probe.h"
 
@@ -155,7 +156,7 @@ TEST_F(GraphicsTest, RefusedFormatsFallBackAlongTheChain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused.size());
-        g_d3d_app->direct3d->SetRefusedFormatsForTesting(c.refused);
+        d3d::RefuseFormats(*g_d3d_app->direct3d, c.refused);
         D3DTexture* t = nullptr;
         LogCapture log;
         // The file was read, so the call reports success even when no format fits.
@@ -171,7 +172,7 @@ TEST_F(GraphicsTest, RefusedFormatsFallBackAlongTheChain) {
         }
         t->Release();
     }
-    g_d3d_app->direct3d->SetRefusedFormatsForTesting({});
+    d3d::RefuseFormats(*g_d3d_app->direct3d, {});
 }
 
 TEST_F(GraphicsTest, UndecodableFilesGiveATextureWithoutDeviceTexture) {

@@ -176,7 +176,7 @@ TEST_F(DeviceTest, RefusedFormatsAreReportedByTheFormatCheck) {
     EXPECT_EQ(d3d_->CheckDeviceFormat(0, d3d::DeviceType::Hal, d3d::Format::X8R8G8B8, 0,
                                       d3d::ResourceType::Texture, d3d::Format::R8G8B8),
               d3d::kNotAvailable);
-    d3d_->SetRefusedFormatsForTesting({d3d::Format::A8R8G8B8});
+    d3d::RefuseFormats(*d3d_, {d3d::Format::A8R8G8B8});
     EXPECT_EQ(d3d_->CheckDeviceFormat(0, d3d::DeviceType::Hal, d3d::Format::X8R8G8B8, 0,
                                       d3d::ResourceType::Texture, d3d::Format::A8R8G8B8),
               d3d::kNotAvailable);
