@@ -8,6 +8,7 @@
 
 #include "graphics/d3d_app.h"
 #include "platform/d3d/counters.h"
+#include "tests/graphics/d3d/device_probe.h"
 
 namespace bench {
 

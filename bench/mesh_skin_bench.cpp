@@ -9,6 +9,7 @@
 
 #include "graphics/d3d_object.h"
 #include "graphics/mesh_jobs.h"
+#include "tests/graphics/mesh_probe.h"
 #include "tests/graphics/x_writer.h"
 
 namespace {

@@ -283,7 +283,8 @@ std::string_view FaceOf(const LOGFONTA& lf) {
 
 int32_t ComputeBaselineOffset(const FontDesc& desc) {
     const FontDesc& gothic = FacePresets()[1].records[0];
-    if (desc.lf.lfHeight == 0 || platform::os::SameTextIgnoringCase(FaceOf(desc.lf), FaceOf(gothic.lf))) return 0;
+    if (desc.lf.lfHeight == 0 || platform::os::SameTextIgnoringCase(FaceOf(desc.lf), FaceOf(gothic.lf)))
+        return 0;
     static std::unordered_map<int32_t, int32_t> gothic_ascents;
     const int32_t height = desc.lf.lfHeight;
     auto it = gothic_ascents.find(height);
@@ -341,14 +342,6 @@ HRESULT D3DFont::New(D3DFont** out, FontDesc* desc, uint32_t size) {
     }
     *out = handle;
     return handle->Create(desc, size, draw_flags);
-}
-
-HRESULT D3DFont::NewFromLogFont(D3DFont** out, const LOGFONTA& lf, uint32_t size, uint32_t flags) {
-    FontDesc desc;
-    desc.lf = lf;
-    desc.offsetRatio = 0;
-    desc.flags = flags;
-    return New(out, &desc, size);
 }
 
 int D3DFont::Release() {

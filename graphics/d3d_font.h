@@ -111,7 +111,6 @@ public:
     // Normalises `desc` in place; `size` 0 chooses the glyph texture size. *out is set
     // even when the textures failed; the caller releases it.
     static HRESULT New(D3DFont** out, FontDesc* desc, uint32_t size);
-    static HRESULT NewFromLogFont(D3DFont** out, const LOGFONTA& lf, uint32_t size, uint32_t flags);
     void AddRef() { ++refcount; }
     // The remaining count; at 0 the handle is freed.
     int Release();

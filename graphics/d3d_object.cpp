@@ -33,35 +33,42 @@ constexpr const char* kMaterialNameGuid = "DC475F64-B932-4f21-95D2-9254B8D0157D"
 constexpr const char* kBaseTransformGuid = "DC2BED6E-02A4-41C5-98E9-A38269DE0459";
 constexpr const char* kEventListGuid = "46787183-A277-4CCB-B4FB-FA4ECA5676F6";
 
-quenlow::critical_section_t& MeshObjectLock() {
-    static quenlow::critical_section_t lock;
-    return lock;
-}
-std::list<MeshContainer*>& ContainerList() {
-    static std::list<MeshContainer*> list;
-    return list;
-}
 // Objects whose last reference a worker dropped, waiting for the main thread.
 std::vector<D3DObject*>& ReleasedObjects() {
     static std::vector<D3DObject*> list;
     return list;
 }
+
+}  // namespace
+
+quenlow::critical_section_t& MeshObjectLock() {
+    static quenlow::critical_section_t lock;
+    return lock;
+}
+
+std::list<MeshContainer*>& MeshContainerList() {
+    static std::list<MeshContainer*> list;
+    return list;
+}
+
 // Objects still alive at exit are destroyed with this list, and their destructors
 // use the lock and the lists above: those are made first, so that they are
 // destroyed after it.
-std::list<std::unique_ptr<D3DObject>>& ObjectList() {
+std::list<std::unique_ptr<D3DObject>>& MeshObjectList() {
     static std::list<std::unique_ptr<D3DObject>> list = [] {
         MeshObjectLock();
-        ContainerList();
+        MeshContainerList();
         ReleasedObjects();
         return std::list<std::unique_ptr<D3DObject>>();
     }();
     return list;
 }
 
+namespace {
+
 void DestroyObject(D3DObject* object) {
     quenlow::critical_section_guard_t guard(&MeshObjectLock());
-    auto& list = ObjectList();
+    auto& list = MeshObjectList();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() != object) continue;
         std::unique_ptr<D3DObject> doomed = std::move(*it);
@@ -76,10 +83,6 @@ std::string Upper(const std::string& s) {
     for (char& c : u)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return u;
-}
-
-bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && strcasecmp(s.c_str() + s.size() - suffix.size(), suffix.c_str()) == 0;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -128,12 +131,12 @@ MeshContainer* MeshFrame::container() const {
 
 MeshContainer::MeshContainer() {
     quenlow::critical_section_guard_t guard(&MeshObjectLock());
-    ContainerList().push_back(this);
+    MeshContainerList().push_back(this);
 }
 
 MeshContainer::~MeshContainer() {
     quenlow::critical_section_guard_t guard(&MeshObjectLock());
-    ContainerList().remove(this);
+    MeshContainerList().remove(this);
 }
 
 // ---- the hierarchy loader's customisations ---------------------------------------------
@@ -363,8 +366,8 @@ private:
 
 D3DObject* D3DObject::Construct() {
     quenlow::critical_section_guard_t guard(&MeshObjectLock());
-    ObjectList().push_back(std::unique_ptr<D3DObject>(new D3DObject()));
-    return ObjectList().back().get();
+    MeshObjectList().push_back(std::unique_ptr<D3DObject>(new D3DObject()));
+    return MeshObjectList().back().get();
 }
 
 HRESULT D3DObject::NewFromFile(D3DObject** out, const char* file_path) {
@@ -492,7 +495,7 @@ void DestroyReleasedMeshObjects() {
 D3DObject* D3DObject::FindByName(const char* find) {
     if (!find) return nullptr;
     quenlow::critical_section_guard_t guard(&MeshObjectLock());
-    for (const auto& o : ObjectList())
+    for (const auto& o : MeshObjectList())
         if (strcasecmp(o->name.c_str(), find) == 0) return o.get();
     return nullptr;
 }
@@ -501,22 +504,12 @@ void ShutdownMeshObjects() {
     StopMeshJobs();
     quenlow::critical_section_guard_t guard(&MeshObjectLock());
     ReleasedObjects().clear();
-    auto& list = ObjectList();
+    auto& list = MeshObjectList();
     while (!list.empty()) {
         std::unique_ptr<D3DObject> doomed = std::move(list.front());
         list.pop_front();
     }
     // Containers live in their objects' trees; none is left here.
-}
-
-size_t MeshObjectCount() {
-    quenlow::critical_section_guard_t guard(&MeshObjectLock());
-    return ObjectList().size();
-}
-
-size_t MeshContainerCount() {
-    quenlow::critical_section_guard_t guard(&MeshObjectLock());
-    return ContainerList().size();
 }
 
 // ---- duplication -----------------------------------------------------------------------------
@@ -661,7 +654,7 @@ HRESULT D3DObject::UpdateTransform(double step) {
 void D3DObject::CombineFrames() {
     // The frames change only with the animation (which marks them) or the world matrix:
     // an object standing still keeps its combined matrices.
-    if ((flags & kFramesChanged) || std::memcmp(&frames_world, &world_matrix, sizeof world_matrix) != 0) {
+    if ((flags & kFramesChanged) || !(frames_world == world_matrix)) {
         UpdateFrames(root_frame(), world_matrix);
         frames_world = world_matrix;
         flags &= ~kFramesChanged;
@@ -899,18 +892,6 @@ HRESULT D3DObject::SetFrameAlpha(MeshFrame* frame, int32_t level) {
 }
 
 // ---- helpers ----------------------------------------------------------------------------------
-
-MeshFrame* FindFrameBySuffix(MeshFrame* frame, const char* text) {
-    if (!text) return nullptr;
-    MeshFrame* found = nullptr;
-    const std::string suffix = text;
-    WalkFrames(frame, [&](MeshFrame* f) {
-        if (!EndsWithNoCase(f->name, suffix)) return true;
-        found = f;
-        return false;
-    });
-    return found;
-}
 
 int32_t GetVertexElementOffset(const d3d::Mesh* mesh, d3d::DeclUsage usage, uint32_t usage_index) {
     return mesh ? d3d::FvfElementOffset(mesh->fvf(), usage, usage_index) : -1;

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -180,12 +181,11 @@ private:
 void ShutdownMeshObjects();
 // Inside the graphics layer: destroys the objects whose last reference a worker dropped (main thread).
 void DestroyReleasedMeshObjects();
-// Number of registered objects and containers (tests and reports).
-size_t MeshObjectCount();
-size_t MeshContainerCount();
-// The first frame, searching the frame, its siblings' trees, then its children,
-// whose name ends with the text (case ignored); null when none.
-MeshFrame* FindFrameBySuffix(MeshFrame* frame, const char* text);
+// The registry, under the mesh-object lock: every live object, and every container
+// of their trees.
+quenlow::critical_section_t& MeshObjectLock();
+std::list<std::unique_ptr<D3DObject>>& MeshObjectList();
+std::list<MeshContainer*>& MeshContainerList();
 int32_t GetVertexElementOffset(const d3d::Mesh* mesh, d3d::DeclUsage usage, uint32_t usage_index);
 // Sets a container's vertex alpha (0..255) over the colours it had before.
 HRESULT SetContainerAlpha(MeshContainer* container, int32_t level);

@@ -406,31 +406,3 @@ HRESULT D3DPlane::NewFromFile(const char* path, bool as_texture, uint32_t option
     return as_texture ? plane->LoadTexture(path, options, format, pool)
                       : plane->LoadSurface(path, format, pool);
 }
-
-HRESULT D3DPlane::NewFromTexture(D3DTexture* t, const d3d::Rect* rect, D3DPlane** out) {
-    *out = nullptr;
-    if (!t) return E_INVALIDARG;
-    const d3d::Rect r =
-        rect ? *rect : d3d::Rect{0, 0, static_cast<int32_t>(t->width), static_cast<int32_t>(t->height)};
-    const float tw = t->width ? static_cast<float>(t->width) : 1.0f,
-                th = t->height ? static_cast<float>(t->height) : 1.0f;
-    const float rw = static_cast<float>(r.right - r.left), rh = static_cast<float>(r.bottom - r.top);
-    const Vertex1 v[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, r.left / tw, r.top / th},
-                          {rw - 0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, r.right / tw, r.top / th},
-                          {-0.5f, rh - 0.5f, 0, 1, 0xFFFFFFFFu, r.left / tw, r.bottom / th},
-                          {rw - 0.5f, rh - 0.5f, 0, 1, 0xFFFFFFFFu, r.right / tw, r.bottom / th}};
-    D3DPlane* plane = Make();
-    const HRESULT res = plane->CreateVB(d3d::Primitive::TriangleStrip, kFvfTex1, v, 4, 0, d3d::Pool::Managed);
-    if (d3d::Failed(res)) {
-        plane->Release();
-        return res;
-    }
-    plane->surface.reset();
-    plane->surface_copy.reset();
-    plane->flags &= ~kHasSurface;
-    t->AddRef();
-    plane->texture = t;
-    plane->flags |= kHasTexture;
-    *out = plane;
-    return S_OK;
-}

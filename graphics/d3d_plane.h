@@ -104,7 +104,6 @@ public:
 
     static HRESULT NewFromFile(const char* path, bool as_texture, uint32_t options, d3d::Format format,
                                d3d::Pool pool, D3DPlane** out);
-    static HRESULT NewFromTexture(D3DTexture* texture, const d3d::Rect* rect, D3DPlane** out);
 
     // ---- fields --------------------------------------------------------------------------------
     int32_t refcount = 1;

@@ -198,10 +198,6 @@ HRESULT MakeCube(D3DTexture& t, const void* bytes, uint32_t count, const char* l
 
 }  // namespace
 
-HRESULT D3DTexture::CreateCubeTexFromMemory(const void* bytes, uint32_t count) {
-    return MakeCube(*this, bytes, count, "D3DTexture::CreateCubeTex(memory)");
-}
-
 HRESULT D3DTexture::CreateCubeTexFromFile(const char* file_path) {
     if (!D3DDevice()) return E_FAIL;
     const bool use_cache = quenlow::graphic::settings::enable_image_cache && image_cache_bypass == 0;
@@ -295,9 +291,24 @@ HRESULT D3DTexture::Restore() {
     return r;
 }
 
+namespace {
+
+d3d::Rect ClampToTexture(const d3d::Rect& r, const D3DTexture& t) {
+    return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, static_cast<int32_t>(t.width)),
+            std::min(r.bottom, static_cast<int32_t>(t.height))};
+}
+
+}  // namespace
+
 HRESULT D3DTexture::ColorFill(const d3d::Rect* rect, uint32_t argb) {
-    d3d::Rect whole{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-    return ColorFills({{rect ? *rect : whole, argb}});
+    d3d::Device* device = D3DDevice();
+    d3d::Texture* t = plain();
+    if (!device || !t) return E_FAIL;
+    const d3d::Rect whole{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    const d3d::Rect cut = ClampToTexture(rect ? *rect : whole, *this);
+    const HRESULT res = device->ColorFill(t->GetSurfaceLevel(0).get(), &cut, argb);
+    if (d3d::Failed(res)) LogGraphicsFailure("D3DTexture::ColorFill", res, label_name());
+    return res;
 }
 
 HRESULT D3DTexture::ColorFills(const std::vector<d3d::FillRect>& fills) {
@@ -305,12 +316,7 @@ HRESULT D3DTexture::ColorFills(const std::vector<d3d::FillRect>& fills) {
     d3d::Texture* t = plain();
     if (!device || !t) return E_FAIL;
     std::vector<d3d::FillRect> cut = fills;
-    for (d3d::FillRect& f : cut) {
-        f.rect.left = std::max(f.rect.left, 0);
-        f.rect.top = std::max(f.rect.top, 0);
-        f.rect.right = std::min(f.rect.right, static_cast<int32_t>(width));
-        f.rect.bottom = std::min(f.rect.bottom, static_cast<int32_t>(height));
-    }
+    for (d3d::FillRect& f : cut) f.rect = ClampToTexture(f.rect, *this);
     const HRESULT res =
         device->ColorFills(t->GetSurfaceLevel(0).get(), cut.data(), static_cast<uint32_t>(cut.size()));
     if (d3d::Failed(res)) LogGraphicsFailure("D3DTexture::ColorFill", res, label_name());

@@ -41,7 +41,6 @@ public:
     HRESULT CreateFromMemory(const void* bytes, uint32_t count, uint32_t usage, d3d::Format format,
                              d3d::Pool pool, const char* name);
     HRESULT CreateFromFile(const char* path, uint32_t usage, d3d::Format format, d3d::Pool pool);
-    HRESULT CreateCubeTexFromMemory(const void* bytes, uint32_t count);
     HRESULT CreateCubeTexFromFile(const char* path);
     // Loads an image into level 0 (or a rectangle of it), unfiltered.
     HRESULT Load(const void* bytes, uint32_t count, const d3d::Rect* dest_rect);

@@ -314,32 +314,6 @@ uint32_t MarkupIconColor(uint32_t colour, bool grey) {
     return alpha << 24 | l * 0x010101u;
 }
 
-char* StripMarkup(char* dst, const char* begin, const char* end) {
-    char* out = dst;
-    const char* p = begin;
-    while (p < end) {
-        const char c = *p;
-        if (c == 0) {
-            ++p;
-        } else if (IsLineBreak(c)) {
-            const char* next = SkipLineBreak(p, end);
-            while (p < next) *out++ = *p++;
-        } else if (c == '<') {
-            p = SkipTransform(p, end);
-        } else if (c == '[' || c == '{') {
-            ParseMarkupHex(&p, end);
-        } else {
-            if (c == '\\') {
-                if (++p >= end) break;
-            }
-            const uint32_t n = CharLength(p, end);
-            for (uint32_t i = 0; i < n; ++i) *out++ = *p++;
-        }
-    }
-    *out = 0;
-    return dst;
-}
-
 // ---- drawing ------------------------------------------------------------------------------------------
 
 int32_t D3DFont::DrawShift() const {

@@ -11,9 +11,6 @@
 
 #include <cstdint>
 
-// Writes the visible characters of [begin, end) and a NUL; `dst` holds at least the
-// input length plus one. Returns dst.
-char* StripMarkup(char* dst, const char* begin, const char* end);
 // Moves past the current byte, an optional sign and the digits after it; returns the
 // byte it stops at (0 at the end).
 char SkipMarkupNumber(const char** cursor, const char* end);

@@ -1,9 +1,9 @@
 #include "graphics/image_cache.h"
 
 #include <mutex>
-#include <unordered_map>
 
 #include "graphics/d3d_app.h"
+#include "graphics/image_cache_state.h"
 #include "olib/file.h"
 #include "platform/d3d/image.h"
 #include "platform/os/clock.h"
@@ -12,22 +12,6 @@
 uint8_t image_cache_bypass = 0;
 
 namespace {
-
-struct Entry {
-    std::shared_ptr<const std::vector<uint8_t>> bmp;
-    double last_used = 0;
-};
-
-struct Cache {
-    int32_t total_bytes = 0;
-    int32_t budget = ImageCacheBudgetFor(d3d::PhysicalMemoryBytes(), uint64_t{1} << 47);
-    std::unordered_map<std::string, Entry> entries;
-};
-
-Cache& TheCache() {
-    static Cache cache;
-    return cache;
-}
 
 double Now() {
     return static_cast<double>(platform::os::MonotonicTicks()) /
@@ -54,24 +38,13 @@ int32_t ImageCacheBudgetFor(uint64_t total_physical, uint64_t total_virtual) {
     return static_cast<int32_t>(budget);
 }
 
-int32_t ImageCacheBudget() {
-    std::lock_guard lock(GraphicsLock());
-    return TheCache().budget;
-}
-
-void SetImageCacheBudgetForTesting(int32_t budget) {
-    std::lock_guard lock(GraphicsLock());
-    TheCache().budget = budget;
-}
-
-int32_t ImageCacheTotalBytes() {
-    std::lock_guard lock(GraphicsLock());
-    return TheCache().total_bytes;
-}
-
-size_t ImageCacheEntryCount() {
-    std::lock_guard lock(GraphicsLock());
-    return TheCache().entries.size();
+image_cache_t& TheImageCache() {
+    static image_cache_t cache = [] {
+        image_cache_t c;
+        c.budget = ImageCacheBudgetFor(d3d::PhysicalMemoryBytes(), uint64_t{1} << 47);
+        return c;
+    }();
+    return cache;
 }
 
 std::string ImageCacheKey(const char* path) {
@@ -107,7 +80,7 @@ void LoadImageFile(ImageBytes* out, const char* path, bool use_cache) {
 
 void LoadImageFileCached(ImageBytes* out, const char* path) {
     std::lock_guard lock(GraphicsLock());
-    Cache& cache = TheCache();
+    image_cache_t& cache = TheImageCache();
     const std::string key = ImageCacheKey(path);
     if (auto it = cache.entries.find(key); it != cache.entries.end()) {
         it->second.last_used = Now();
@@ -133,7 +106,7 @@ void LoadImageFileCached(ImageBytes* out, const char* path) {
         cache.total_bytes -= static_cast<int32_t>(oldest->second.bmp->size());
         cache.entries.erase(oldest);
     }
-    cache.entries[key] = Entry{bmp, Now()};
+    cache.entries[key] = image_cache_entry_t{bmp, Now()};
     cache.total_bytes += static_cast<int32_t>(n);
     *out = ImageBytes{};
     out->block = std::move(bmp);
@@ -143,6 +116,6 @@ void LoadImageFileCached(ImageBytes* out, const char* path) {
 
 void ClearImageFileCache() {
     std::lock_guard lock(GraphicsLock());
-    TheCache().entries.clear();
-    TheCache().total_bytes = 0;
+    TheImageCache().entries.clear();
+    TheImageCache().total_bytes = 0;
 }

@@ -48,12 +48,8 @@ void LoadImageFileCached(ImageBytes* out, const char* path);
 std::shared_ptr<const std::vector<uint8_t>> ConvertImageToBmp(const void* bytes, size_t count);
 void ClearImageFileCache();
 
-// ---- budget and state (tests and the system report) --------------------------------------
-// min(512 MiB, or 256 MiB with less than 0xA0000000 bytes of address space; physical / 8), at least 128 MiB.
+// The byte budget for a machine: min(512 MiB, or 256 MiB with less than 0xA0000000 bytes of
+// address space; physical / 8), at least 128 MiB.
 int32_t ImageCacheBudgetFor(uint64_t total_physical, uint64_t total_virtual);
-int32_t ImageCacheBudget();
-void SetImageCacheBudgetForTesting(int32_t budget);
-int32_t ImageCacheTotalBytes();
-size_t ImageCacheEntryCount();
 // Lower-cased key as the cache forms it.
 std::string ImageCacheKey(const char* path);

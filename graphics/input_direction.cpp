@@ -100,11 +100,6 @@ bool RemoveDirectionKeys(direction_map_t map, uint32_t owner) {
     return override_map(map).erase(owner) != 0;
 }
 
-void ClearDirectionKeys() {
-    override_map(direction_map_t::orthogonal).clear();
-    override_map(direction_map_t::diagonal).clear();
-}
-
 // ---- rules --------------------------------------------------------------------------------------------
 
 key_record_t MakeKeyRecord(const std::array<uint8_t, 256>& keys) {

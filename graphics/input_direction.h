@@ -56,7 +56,6 @@ enum class direction_map_t { orthogonal = 1, diagonal = 2 };
 void InsertDirectionKeys(direction_map_t map, uint32_t owner, std::weak_ptr<const direction_keys_t> keys);
 // True when the owner had an entry.
 bool RemoveDirectionKeys(direction_map_t map, uint32_t owner);
-void ClearDirectionKeys();
 
 // "WheelEnable": the wheel turns into notches. The settings reader writes it.
 inline int32_t wheel_enable = 1;

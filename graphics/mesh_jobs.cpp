@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/d3d_object.h"
+#include "graphics/mesh_pool.h"
 #include "olib/log.h"
 #include "olib/system_report.h"
 
@@ -20,63 +21,16 @@ namespace {
 
 thread_local bool on_mesh_worker = false;
 
-// One reference of an object, dropped when the holder goes.
-class ObjectRef {
-public:
-    ObjectRef() = default;
-    explicit ObjectRef(D3DObject* o) : object_(o) {
-        if (object_) object_->AddRef();
-    }
-    ObjectRef(ObjectRef&& o) noexcept : object_(o.object_) { o.object_ = nullptr; }
-    ObjectRef& operator=(ObjectRef&& o) noexcept {
-        std::swap(object_, o.object_);
-        return *this;
-    }
-    ObjectRef(const ObjectRef&) = delete;
-    ObjectRef& operator=(const ObjectRef&) = delete;
-    ~ObjectRef() { reset(); }
-    void reset() {
-        if (object_) object_->Release();
-        object_ = nullptr;
-    }
-
-private:
-    D3DObject* object_ = nullptr;
-};
-
-struct Pool {
-    std::mutex lock;  // the job lock
-    std::condition_variable wake_signal, idle_signal;
-    std::unordered_map<MeshContainer*, ObjectRef> jobs;
-    std::set<MeshContainer*> in_progress;
-    std::vector<std::thread> workers;
-    std::vector<char> idle, wake;
-    uint32_t next = 0;
-    bool stop = false;
-    uint32_t processors_for_testing = 0;
-    bool fail_threads_for_testing = false;
-    bool hold_jobs_for_testing = false;
-    bool logged_thread_failure = false;
-
-    ~Pool() { Stop(); }
-    void Stop();
-};
-
 std::atomic<bool> running{false};
-
-Pool& ThePool() {
-    static Pool pool;
-    return pool;
-}
 
 void WorkerLoop(uint32_t i) {
     on_mesh_worker = true;
-    Pool& p = ThePool();
+    mesh_pool_t& p = TheMeshPool();
     d3d::SkinBuffer buffer;
     std::unique_lock lk(p.lock);
     for (;;) {
         p.idle[i] = 0;
-        while (!p.jobs.empty() && !p.hold_jobs_for_testing) {
+        while (!p.jobs.empty() && !p.hold_jobs) {
             auto it = std::find_if(p.jobs.begin(), p.jobs.end(),
                                    [&](const auto& job) { return p.in_progress.count(job.first) == 0; });
             if (it == p.jobs.end()) {
@@ -87,7 +41,7 @@ void WorkerLoop(uint32_t i) {
                 continue;
             }
             MeshContainer* container = it->first;
-            ObjectRef ref = std::move(it->second);
+            mesh_job_ref_t ref = std::move(it->second);
             p.jobs.erase(it);
             p.in_progress.insert(container);
             lk.unlock();
@@ -111,35 +65,13 @@ void WorkerLoop(uint32_t i) {
     }
 }
 
-bool AllIdle(const Pool& p) {
+bool AllIdle(const mesh_pool_t& p) {
     return std::all_of(p.idle.begin(), p.idle.end(), [](char c) { return c != 0; });
 }
 
-void Pool::Stop() {
-    std::unique_lock lk(lock);
-    if (workers.empty()) {
-        running = false;
-        return;
-    }
-    stop = true;
-    std::fill(idle.begin(), idle.end(), 0);
-    std::fill(wake.begin(), wake.end(), 1);
-    wake_signal.notify_all();
-    idle_signal.wait(lk, [&] { return AllIdle(*this); });
-    std::vector<std::thread> ending = std::move(workers);
-    workers.clear();
-    lk.unlock();
-    for (std::thread& t : ending) t.join();
-    lk.lock();
-    idle.clear();
-    wake.clear();
-    next = 0;
-    running = false;
-}
-
 // Starts the workers under the job lock; false when not one thread could start.
-bool StartWorkers(Pool& p) {
-    uint32_t processors = p.processors_for_testing;
+bool StartWorkers(mesh_pool_t& p) {
+    uint32_t processors = p.processors;
     if (processors == 0) {
         const SystemReport* report = CollectSystemReport();
         processors = report ? std::max(report->logicalProcessors, report->cpuCount) : 1;
@@ -149,7 +81,7 @@ bool StartWorkers(Pool& p) {
     p.wake.assign(n, 1);
     for (uint32_t i = 0; i < n; ++i) {
         try {
-            if (p.fail_threads_for_testing)
+            if (p.refuse_threads)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             p.workers.emplace_back(WorkerLoop, i);
         } catch (const std::system_error& e) {
@@ -173,6 +105,33 @@ std::mutex& SharedBufferLock() {
 
 }  // namespace
 
+mesh_pool_t& TheMeshPool() {
+    static mesh_pool_t pool;
+    return pool;
+}
+
+void mesh_pool_t::Stop() {
+    std::unique_lock lk(lock);
+    if (workers.empty()) {
+        running = false;
+        return;
+    }
+    stop = true;
+    std::fill(idle.begin(), idle.end(), 0);
+    std::fill(wake.begin(), wake.end(), 1);
+    wake_signal.notify_all();
+    idle_signal.wait(lk, [&] { return AllIdle(*this); });
+    std::vector<std::thread> ending = std::move(workers);
+    workers.clear();
+    lk.unlock();
+    for (std::thread& t : ending) t.join();
+    lk.lock();
+    idle.clear();
+    wake.clear();
+    next = 0;
+    running = false;
+}
+
 bool OnMeshWorker() {
     return on_mesh_worker;
 }
@@ -182,37 +141,12 @@ uint32_t MeshWorkersFor(uint32_t processors) {
     return std::clamp(w - 1, 2u, 8u);
 }
 
-void SetMeshProcessorCountForTesting(uint32_t processors) {
-    std::lock_guard lk(ThePool().lock);
-    ThePool().processors_for_testing = processors;
-}
-
-void SetMeshThreadFailureForTesting(bool fail) {
-    std::lock_guard lk(ThePool().lock);
-    ThePool().fail_threads_for_testing = fail;
-}
-
-void SetMeshJobHoldForTesting(bool hold) {
-    Pool& p = ThePool();
-    std::lock_guard lk(p.lock);
-    p.hold_jobs_for_testing = hold;
-    if (!hold) {
-        std::fill(p.wake.begin(), p.wake.end(), 1);
-        p.wake_signal.notify_all();
-    }
-}
-
-uint32_t MeshWorkerCount() {
-    std::lock_guard lk(ThePool().lock);
-    return static_cast<uint32_t>(ThePool().workers.size());
-}
-
 bool MeshJobsRunning() {
     return running.load();
 }
 
 void TouchMeshJobLock() {
-    std::lock_guard lk(ThePool().lock);
+    std::lock_guard lk(TheMeshPool().lock);
 }
 
 HRESULT UpdateSkinnedMesh(MeshContainer* container, d3d::SkinBuffer* buffer) {
@@ -246,11 +180,11 @@ HRESULT UpdateSkinnedMeshNow(MeshContainer* container) {
 HRESULT QueueMeshJob(D3DObject* object, MeshContainer* container) {
     if (mesh_job_batch_depth < 1) return UpdateSkinnedMeshNow(container);
     if (!container || !container->skin_info) return S_OK;
-    Pool& p = ThePool();
+    mesh_pool_t& p = TheMeshPool();
     {
         std::lock_guard lk(p.lock);
         if (!p.workers.empty() || StartWorkers(p)) {
-            p.jobs[container] = ObjectRef(object);
+            p.jobs[container] = mesh_job_ref_t(object);
             p.stop = false;
             running = true;
             const uint32_t n = static_cast<uint32_t>(p.workers.size());
@@ -271,7 +205,7 @@ HRESULT QueueMeshJob(D3DObject* object, MeshContainer* container) {
 }
 
 void WaitMeshJobs() {
-    Pool& p = ThePool();
+    mesh_pool_t& p = TheMeshPool();
     {
         std::unique_lock lk(p.lock);
         if (!p.workers.empty()) {
@@ -286,6 +220,6 @@ void WaitMeshJobs() {
 }
 
 void StopMeshJobs() {
-    ThePool().Stop();
+    TheMeshPool().Stop();
     if (!OnMeshWorker()) DestroyReleasedMeshObjects();
 }

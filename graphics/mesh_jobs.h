@@ -41,17 +41,8 @@ void WaitMeshJobs();
 bool MeshJobsRunning();
 // Ends the workers (waiting for their jobs); the pool starts again on demand.
 void StopMeshJobs();
-// Workers the pool has now (0 before the first batch job).
-uint32_t MeshWorkerCount();
 // Workers for a processor count: one fewer, 2 at least, 8 at most.
 uint32_t MeshWorkersFor(uint32_t processors);
-// Tests: the processor count the pool sizes itself by (0: the system's).
-void SetMeshProcessorCountForTesting(uint32_t processors);
-// Tests: thread creation fails from now on while set.
-void SetMeshThreadFailureForTesting(bool fail);
-// Tests: while held, workers take no job, so that a test can act while jobs are pending;
-// release the hold before waiting.
-void SetMeshJobHoldForTesting(bool hold);
 
 // Inside the graphics layer: true on a skinning worker.
 bool OnMeshWorker();

@@ -465,19 +465,11 @@ negative_scope_t::~negative_scope_t() {
     for (auto it = states_.rbegin(); it != states_.rend(); ++it) it->restore();
 }
 
-namespace {
-int32_t g_flat_filter = 0;  // 0: not computed yet
-}
-
 uint32_t flat_draw_filter() {
-    if (g_flat_filter == 0)
-        g_flat_filter = settings::screen_scale == 1.0f ? static_cast<int32_t>(d3d::filter::kPoint)
-                                                       : static_cast<int32_t>(d3d::filter::kLinear);
-    return static_cast<uint32_t>(g_flat_filter);
-}
-
-void reset_flat_draw_filter_for_testing() {
-    g_flat_filter = 0;
+    if (flat_draw_filter_kept == 0)
+        flat_draw_filter_kept = settings::screen_scale == 1.0f ? static_cast<int32_t>(d3d::filter::kPoint)
+                                                               : static_cast<int32_t>(d3d::filter::kLinear);
+    return static_cast<uint32_t>(flat_draw_filter_kept);
 }
 
 void ApplyTextureFilters(uint32_t last_sampler) {

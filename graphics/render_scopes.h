@@ -263,9 +263,10 @@ private:
 // Shaders are taken only while this is set (1 at start); negative_scope_t clears it.
 extern int32_t shader_switch;
 
-// D3DTEXF_POINT when the screen scale was exactly 1 at the first call, else linear; kept.
+// D3DTEXF_POINT when the screen scale was exactly 1 at the first call, else linear; kept
+// in `flat_draw_filter_kept` (0 until decided).
 uint32_t flat_draw_filter();
-void reset_flat_draw_filter_for_testing();
+inline int32_t flat_draw_filter_kept = 0;
 // The settings' texture filters applied to samplers 0 to last_sampler.
 void ApplyTextureFilters(uint32_t last_sampler);
 

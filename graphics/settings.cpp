@@ -51,10 +51,6 @@ void place_letterbox(uint32_t width, uint32_t height) {
     g_placed = {width, height, place_design_area(width, height)};
 }
 
-void forget_letterbox() {
-    g_placed = {};
-}
-
 design_area_t design_area_of(uint32_t width, uint32_t height) {
     if (g_placed.width == width && g_placed.height == height && width > 0) return g_placed.area;
     return {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height), 1.0};

@@ -35,9 +35,9 @@ struct design_area_t {
 design_area_t place_design_area(uint32_t width, uint32_t height);
 // The letterbox the shell placed for its back buffer (`place_letterbox`, with the
 // back buffer's size), and the design area of a back buffer of that size: the
-// letterbox, or the whole back buffer while none was placed for that size.
+// letterbox, or the whole back buffer while none was placed for that size (placing
+// an empty back buffer forgets the letterbox).
 void place_letterbox(uint32_t width, uint32_t height);
-void forget_letterbox();
 design_area_t design_area_of(uint32_t width, uint32_t height);
 
 }  // namespace quenlow::graphic::settings

@@ -2,9 +2,7 @@
 //
 // Scene code passes these values around by shared pointer, so that a node can keep
 // using a value another node also holds and copy it only when it writes (copy on
-// write: call the detach function before changing a shared value). The built-in
-// defaults (identity world, default light, material, camera, perspective, and the
-// view and projection made from them) exist from static initialisation on.
+// write: call the detach function before changing a shared value).
 #pragma once
 
 #include <cstddef>
@@ -45,26 +43,9 @@ struct _FLDPERS {
 
 namespace quenlow::graphic {
 
-std::shared_ptr<const d3d::Light> default_light();
-std::shared_ptr<const d3d::Material> default_material();
-std::shared_ptr<const raw_camera_t> default_camera();
-std::shared_ptr<const _FLDPERS> default_perspective();
-shared_matrix_t default_view_matrix();
-shared_matrix_t default_projection_matrix();
-shared_matrix_t default_world_matrix();
-
-// The view matrix of a camera and the projection matrix of a perspective.
-shared_matrix_t make_view(const raw_camera_t& camera);
-shared_matrix_t make_projection(const _FLDPERS& perspective);
-
 // Detaches the holder's light (an empty holder gets a zero-filled light) and reads
 // device light `index` into it. False when the read failed.
 bool save_light(uint32_t index, std::shared_ptr<d3d::Light>& holder);
-
-// Copies count elements between arrays of different strides; where the destination
-// element is longer than what is copied, the rest up to the element size is zeroed.
-void strided_copy(void* destination, const void* source, size_t count, size_t destination_stride,
-                  size_t source_stride, size_t element_size);
 
 // A bindable texture.
 class texture_t {

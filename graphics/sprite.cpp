@@ -41,10 +41,6 @@ int32_t Trunc(float v) {
 
 }  // namespace
 
-size_t SpriteCount() {
-    return SpriteList().size();
-}
-
 std::vector<std::shared_ptr<ISprite>> LiveSprites() {
     std::vector<std::shared_ptr<ISprite>> out;
     out.reserve(SpriteList().size());
@@ -543,8 +539,4 @@ void ISprite::DrawUndrawn() {
 
 void ISprite::GetBoundingRect(d3d::Rect* out) const {
     *out = data ? bounds : d3d::Rect{0, 0, -1, -1};
-}
-
-bool ISprite::IsTransformed() const {
-    return angle != 0 || scale_x != 1.0f || scale_y != 1.0f || x != std::trunc(x) || y != std::trunc(y);
 }

@@ -87,7 +87,6 @@ public:
     // The frame's pass: every visible, not suspended sprite with data not drawn yet.
     static void DrawUndrawn();
     void GetBoundingRect(d3d::Rect* out) const;
-    bool IsTransformed() const;
 
     // ---- fields -------------------------------------------------------------------------------
     SpriteData* data = nullptr;  // one reference while set
@@ -143,7 +142,5 @@ struct MirroredPart {
 };
 MirroredPart MirrorPart(const SpritePart& part, bool mirror_x, bool mirror_y);
 
-// The live sprites in creation order (for tests and the frame).
-size_t SpriteCount();
 // The live sprites in list order (the overlay of the system menus hides and restores them).
 std::vector<std::shared_ptr<ISprite>> LiveSprites();

@@ -29,22 +29,11 @@ matrix_ptr make_offset_matrix(const d3d::Vector2& point) {
     return make_offset_matrix(point.x, point.y);
 }
 
-namespace {
-
-bool equals_identity(const d3d::Matrix& m) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
-    return true;
-}
-
-}  // namespace
-
 int32_t choose_filter(int32_t own_filter, int32_t parent_filter, matrix_ptr& matrix) {
     if (own_filter != 0) return own_filter;
     if (parent_filter >= 2) return parent_filter;
     if (matrix == identity_matrix()) return 1;
-    if (!matrix || equals_identity(*matrix)) {
+    if (!matrix || d3d::MatrixIsIdentity(*matrix)) {
         matrix = identity_matrix();
         return 1;
     }

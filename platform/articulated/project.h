@@ -22,7 +22,7 @@
 
 namespace platform::articulated {
 
-// Attribute kinds by their codes; the tag each has in the files is AttributeTag.
+// Attribute kinds by their codes, in the order of their tags in the files ("CELL", "POSX", ...).
 enum AttributeKind : int32_t {
     kCell = 0,
     kPosX,
@@ -57,7 +57,6 @@ enum AttributeKind : int32_t {
     kUser,
     kAttributeKindCount
 };
-const char* AttributeTag(int32_t kind);  // "CELL", "POSX", ...; null out of range
 
 enum InterpolationType : int32_t {
     kIpInvalid = -1,

@@ -258,10 +258,6 @@ private:
 
 }  // namespace
 
-const char* AttributeTag(int32_t kind) {
-    return kind >= 0 && kind < kAttributeKindCount ? kTags[kind] : nullptr;
-}
-
 std::unique_ptr<Project> LoadProject(const std::string& path, const FileReader& read, std::string* error) {
     Loader loader(read, error);
     tinyxml2::XMLDocument doc;

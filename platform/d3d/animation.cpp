@@ -175,12 +175,6 @@ Result AnimationController::KeyTrackEnable(uint32_t track, bool enable, double s
     return kOk;
 }
 
-Result AnimationController::KeyTrackSpeed(uint32_t track, float speed, double start_time, double duration) {
-    if (track >= tracks_.size() || events_.size() >= max_events_) return kInvalidCall;
-    events_.push_back({Event::Kind::Speed, track, start_time, std::max(0.0, duration), speed, false});
-    return kOk;
-}
-
 Result AnimationController::KeyTrackWeight(uint32_t track, float weight, double start_time, double duration) {
     if (track >= tracks_.size() || events_.size() >= max_events_) return kInvalidCall;
     events_.push_back({Event::Kind::Weight, track, start_time, std::max(0.0, duration), weight, false});
@@ -209,7 +203,7 @@ void AnimationController::ApplyEvents() {
         if (e.kind == Event::Kind::Enable) {
             d.enable = e.enable;
         } else {
-            float& value = e.kind == Event::Kind::Speed ? d.speed : d.weight;
+            float& value = d.weight;
             if (!e.started) {
                 e.started = true;
                 e.from = value;

@@ -108,7 +108,6 @@ public:
 
     // ---- events --------------------------------------------------------------------------------
     Result KeyTrackEnable(uint32_t track, bool enable, double start_time);
-    Result KeyTrackSpeed(uint32_t track, float speed, double start_time, double duration);
     Result KeyTrackWeight(uint32_t track, float weight, double start_time, double duration);
     Result UnkeyAllTrackEvents(uint32_t track);
     size_t pending_event_count() const { return events_.size(); }
@@ -127,7 +126,7 @@ private:
         TrackDesc desc;
     };
     struct Event {
-        enum class Kind : uint8_t { Enable, Speed, Weight } kind;
+        enum class Kind : uint8_t { Enable, Weight } kind;
         uint32_t track;
         double start, duration;
         float target;

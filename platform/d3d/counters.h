@@ -34,8 +34,6 @@ inline frame_counters_t CountersSince(const frame_counters_t& now, const frame_c
             now.read_backs - then.read_backs};
 }
 
-// Running totals of a device's work since it was made (a reset keeps them).
-const frame_counters_t& DeviceCounters(const Device& device);
 // The work between the device's last two Presents: the last frame shown.
 const frame_counters_t& LastFrameCounters(const Device& device);
 

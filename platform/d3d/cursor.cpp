@@ -11,15 +11,10 @@ namespace platform::d3d {
 
 namespace {
 
-struct CursorRecord {
-    const Device* device = nullptr;
-    DeviceCursorState state;
-    SDL_Cursor* native = nullptr;  // null where the driver shows no colour cursors
-};
+using CursorRecord = DeviceCursorRecord;
 
 CursorRecord& Record() {
-    static CursorRecord record;
-    return record;
+    return TheDeviceCursor();
 }
 
 // The record of a device, made anew when another device takes the cursor.
@@ -44,6 +39,11 @@ void Apply(const CursorRecord& r) {
 }
 
 }  // namespace
+
+DeviceCursorRecord& TheDeviceCursor() {
+    static DeviceCursorRecord record;
+    return record;
+}
 
 Result SetCursorProperties(Device* device, uint32_t hot_x, uint32_t hot_y, Surface* image) {
     if (!device || !image) return kInvalidCall;
@@ -92,11 +92,6 @@ bool ShowCursor(Device* device, bool show) {
     record.state.shown = show;
     Apply(record);
     return previous;
-}
-
-const DeviceCursorState* GetDeviceCursorState(const Device* device) {
-    const CursorRecord& r = Record();
-    return device && r.device == device ? &r.state : nullptr;
 }
 
 void ForgetDeviceCursor(const Device* device) {

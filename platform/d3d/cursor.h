@@ -11,6 +11,8 @@
 #include "platform/d3d/pixels.h"
 #include "platform/d3d/types.h"
 
+struct SDL_Cursor;
+
 namespace platform::d3d {
 
 class Device;
@@ -30,7 +32,14 @@ struct DeviceCursorState {
     uint32_t hot_x = 0, hot_y = 0;
     bool shown = false;
 };
-const DeviceCursorState* GetDeviceCursorState(const Device* device);
+// The one device cursor of the process: the device that set it last, what it holds,
+// and the system's cursor made of it (null where the driver shows no colour cursors).
+struct DeviceCursorRecord {
+    const Device* device = nullptr;
+    DeviceCursorState state;
+    SDL_Cursor* native = nullptr;
+};
+DeviceCursorRecord& TheDeviceCursor();
 
 // Inside the layer: the device's destructor lets its cursor go.
 void ForgetDeviceCursor(const Device* device);

@@ -298,26 +298,18 @@ void Device::Track(const std::shared_ptr<Resource>& r) {
 // ---- lifecycle ------------------------------------------------------------------------
 
 Result Device::TestCooperativeLevel() const {
-    switch (cooperative_) {
-        case Cooperative::Lost:
+    switch (core_->cooperative) {
+        case DeviceCore::Cooperative::Lost:
             return kDeviceLost;
-        case Cooperative::NotReset:
+        case DeviceCore::Cooperative::NotReset:
             return kDeviceNotReset;
         default:
             return kOk;
     }
 }
 
-void Device::LoseForTesting() {
-    cooperative_ = Cooperative::Lost;
-}
-
-void Device::RegainForTesting() {
-    if (cooperative_ == Cooperative::Lost) cooperative_ = Cooperative::NotReset;
-}
-
 Result Device::Reset(PresentParameters* params) {
-    if (cooperative_ == Cooperative::Lost) return kDeviceLost;
+    if (core_->cooperative == DeviceCore::Cooperative::Lost) return kDeviceLost;
     // The device's own bindings do not count as held.
     for (auto& t : textures_) t.reset();
     stream_.reset();
@@ -328,22 +320,22 @@ Result Device::Reset(PresentParameters* params) {
     if (!default_pool_.empty()) {
         Say("Device::Reset: " + std::to_string(default_pool_.size()) +
             " default-pool resources are still held; release them before a reset");
-        cooperative_ = Cooperative::NotReset;
+        core_->cooperative = DeviceCore::Cooperative::NotReset;
         return kInvalidCall;
     }
     if (failing_resets_ > 0) {
         --failing_resets_;
-        cooperative_ = Cooperative::NotReset;
+        core_->cooperative = DeviceCore::Cooperative::NotReset;
         return kNotAvailable;
     }
     if (params) params_ = *params;
     if (!MakeBackBuffer()) {
-        cooperative_ = Cooperative::NotReset;
+        core_->cooperative = DeviceCore::Cooperative::NotReset;
         return kNotAvailable;
     }
     if (params) *params = params_;
     SetDefaultStates();
-    cooperative_ = Cooperative::Ok;
+    core_->cooperative = DeviceCore::Cooperative::Ok;
     return kOk;
 }
 
@@ -356,7 +348,7 @@ void Device::FollowWindow(WindowHandle window) {
 
 Result Device::Present(const Rect* /*source*/, const Rect* /*dest*/, WindowHandle window,
                        const void* /*dirty*/) {
-    if (cooperative_ != Cooperative::Ok) return kDeviceLost;
+    if (core_->cooperative != DeviceCore::Cooperative::Ok) return kDeviceLost;
     SDL_Window* target = window ? static_cast<SDL_Window*>(window) : core_->window;
     if (!AttachCopy(*core_, 0, back_buffer_->gl_texture(), GL_TEXTURE_2D, 0, false)) return kFail;
     int dw = 0, dh = 0;
@@ -392,15 +384,6 @@ Result Device::GetDisplayMode(uint32_t /*swap_chain*/, DisplayMode* out) const {
     if (params_.windowed) return d3d_->GetAdapterDisplayMode(adapter_, out);
     *out = {params_.back_buffer_width, params_.back_buffer_height, params_.fullscreen_refresh_rate,
             params_.back_buffer_format};
-    return kOk;
-}
-
-Result Device::GetCreationParameters(uint32_t* adapter, DeviceType* type, WindowHandle* focus,
-                                     uint32_t* behaviour) const {
-    if (adapter) *adapter = adapter_;
-    if (type) *type = type_;
-    if (focus) *focus = focus_;
-    if (behaviour) *behaviour = behaviour_;
     return kOk;
 }
 
@@ -488,10 +471,6 @@ Result Device::GetDeviceCaps(Caps* out) const {
             static_cast<uint32_t>(core_->max_units);
     }
     return r;
-}
-
-void Device::SetDrawsInSoftwareForTesting(bool software) {
-    core_->draws_in_software = software;
 }
 
 bool DrawsInSoftware(const Device& device) {
@@ -723,16 +702,6 @@ Result Device::StretchRect(Surface* source, const Rect* source_rect, Surface* de
     return kOk;
 }
 
-Result Device::GetRenderTargetData(Surface* render_target, Surface* dest) {
-    if (!render_target || !dest || render_target->width() != dest->width() ||
-        render_target->height() != dest->height() || render_target->format() != dest->format())
-        return kInvalidCall;
-    const Rect r{0, 0, static_cast<int32_t>(dest->width()), static_cast<int32_t>(dest->height())};
-    std::vector<uint32_t> pixels;
-    if (!ReadSurface(render_target, r, &pixels) || !WriteSurface(dest, r, pixels)) return kInvalidCall;
-    return kOk;
-}
-
 Result Device::ColorFill(Surface* surface, const Rect* rect, uint32_t argb) {
     if (!surface) return kInvalidCall;
     Rect r;
@@ -878,10 +847,6 @@ void CountStateSet(DeviceCore& core, bool changed) {
         ++core.counters.redundant_states;
 }
 
-const frame_counters_t& DeviceCounters(const Device& device) {
-    return device.core()->counters;
-}
-
 const frame_counters_t& LastFrameCounters(const Device& device) {
     return device.core()->last_frame;
 }
@@ -997,12 +962,6 @@ Result Device::GetScissorRect(Rect* out) const {
 Result Device::SetClipPlane(uint32_t index, const float plane[4]) {
     if (index >= kMaxClipPlanes || !plane) return kInvalidCall;
     std::memcpy(clip_planes_[index], plane, sizeof clip_planes_[index]);
-    return kOk;
-}
-
-Result Device::GetClipPlane(uint32_t index, float plane[4]) const {
-    if (index >= kMaxClipPlanes || !plane) return kInvalidCall;
-    std::memcpy(plane, clip_planes_[index], sizeof clip_planes_[index]);
     return kOk;
 }
 

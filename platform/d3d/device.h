@@ -79,14 +79,13 @@ public:
     Result CreateDevice(uint32_t adapter, DeviceType type, WindowHandle focus_window, uint32_t behaviour,
                         PresentParameters* params, std::shared_ptr<Device>* out);
 
-    // ---- tests --------------------------------------------------------------------------
-    // Formats that CheckDeviceFormat refuses from now on, for every use.
-    void SetRefusedFormatsForTesting(std::set<Format> formats) { refused_ = std::move(formats); }
-
 private:
     Direct3D() = default;
+    // Formats that CheckDeviceFormat refuses, for every use (empty: none); tests set it
+    // to meet a driver without them.
     std::set<Format> refused_;
     friend class Device;
+    friend struct device_probe_t;
 };
 
 // Sampler, stage, light and transform limits follow types.h.
@@ -105,34 +104,19 @@ public:
     // one): the device presents into it and leaves full screen there from now on.
     void FollowWindow(WindowHandle window);
     Result GetDisplayMode(uint32_t swap_chain, DisplayMode* out) const;
-    Result GetCreationParameters(uint32_t* adapter, DeviceType* type, WindowHandle* focus,
-                                 uint32_t* behaviour) const;
     uint32_t GetAvailableTextureMem() const;
     // Total and free bytes of a memory kind (kVideoMemory* bits); kNotAvailable, with
     // both 0, when the driver tells nothing about it.
     Result GetVideoMemory(uint32_t caps, uint64_t* total, uint64_t* free) const;
     Result GetDeviceCaps(Caps* out) const;
     const PresentParameters& present_parameters() const { return params_; }
-    // Tests: the device reports itself lost until RegainForTesting, then not reset until Reset.
-    void LoseForTesting();
-    void RegainForTesting();
-    // Tests: the next `count` resets fail (kNotAvailable, as a mode the adapter cannot
-    // show) and leave the device to be reset again.
-    void FailResetsForTesting(int count) { failing_resets_ = count; }
-    // Tests: state reads that fail (kInvalidCall) from now on, as on a driver that
-    // cannot report them; and the raster and stage-operation capabilities reported
-    // instead of the real ones.
+    // State reads that fail (kInvalidCall), as on a driver that cannot report them.
     struct read_failures_t {
         std::set<uint32_t> render_states;
         bool scissor_rect = false;
         bool viewport = false;
         bool depth_stencil_surface = false;
     };
-    void SetReadFailuresForTesting(read_failures_t failures) { read_failures_ = std::move(failures); }
-    void SetRasterCapsForTesting(uint32_t caps) { raster_caps_override_ = caps; }
-    void SetTextureOpCapsForTesting(uint32_t caps) { texture_op_caps_override_ = caps; }
-    // Tests: the device takes its renderer for one that draws in software or not.
-    void SetDrawsInSoftwareForTesting(bool software);
 
     // ---- resources ----------------------------------------------------------------------
     // levels 0 asks for the whole chain down to 1×1.
@@ -161,7 +145,6 @@ public:
     Result UpdateSurface(Surface* source, const Rect* source_rect, Surface* dest, const int32_t* dest_point);
     Result StretchRect(Surface* source, const Rect* source_rect, Surface* dest, const Rect* dest_rect,
                        uint32_t filter);
-    Result GetRenderTargetData(Surface* render_target, Surface* dest);
     Result ColorFill(Surface* surface, const Rect* rect, uint32_t argb);
     // The fills one after the other, as that many ColorFill calls would leave the
     // surface (a rectangle that ColorFill refuses is left out). Fails when none
@@ -194,7 +177,6 @@ public:
     // are cut away while its bit of rs::kClipPlaneEnable is set. Pre-transformed
     // vertices are never clipped by them.
     Result SetClipPlane(uint32_t index, const float plane[4]);
-    Result GetClipPlane(uint32_t index, float plane[4]) const;
     Result SetLight(uint32_t index, const Light& light);
     Result GetLight(uint32_t index, Light* out) const;  // kInvalidCall for a light never set
     Result LightEnable(uint32_t index, bool enable);
@@ -225,6 +207,9 @@ public:
 
 private:
     friend class Direct3D;
+    // Tests meet what some drivers do through it: resets that fail, state reads that
+    // fail, fewer raster and stage-operation capabilities.
+    friend struct device_probe_t;
     Device() = default;
     bool Init(Direct3D* d3d, uint32_t adapter, DeviceType type, WindowHandle window, uint32_t behaviour,
               PresentParameters* params);
@@ -241,7 +226,6 @@ private:
     uint32_t TargetWidth() const;
     uint32_t TargetHeight() const;
 
-    enum class Cooperative { Ok, Lost, NotReset };
     bool fbo_dirty_ = true;
     int active_units_ = 0;
 
@@ -252,7 +236,6 @@ private:
     uint32_t behaviour_ = 0;
     WindowHandle focus_ = nullptr;
     PresentParameters params_;
-    Cooperative cooperative_ = Cooperative::Ok;
     read_failures_t read_failures_;
     std::optional<uint32_t> raster_caps_override_, texture_op_caps_override_;
     int failing_resets_ = 0;

@@ -34,6 +34,9 @@ struct DeviceCore {
     int max_texture_size = 2048;
     frame_counters_t counters;                     // running totals since the device was made
     frame_counters_t last_frame, at_last_present;  // the last frame shown; the totals at its end
+    // Lost: nothing presents or resets until the device is back (then NotReset);
+    // NotReset: a reset is due (a failed one leaves it so).
+    enum class Cooperative { Ok, Lost, NotReset } cooperative = Cooperative::Ok;
 };
 
 class BaseTexture;

@@ -171,7 +171,11 @@ Matrix* MatrixIdentity(Matrix* out) {
 }
 
 bool MatrixIsIdentity(const Matrix& m) {
-    return m == Matrix::Identity();
+    // Element by element as numbers: -0 counts as 0.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
+    return true;
 }
 
 Matrix* MatrixMultiply(Matrix* out, const Matrix& a, const Matrix& b) {
@@ -246,12 +250,6 @@ Matrix* MatrixInverse(Matrix* out, float* determinant, const Matrix& m) {
     if (!ok) return nullptr;
     *out = r;
     return out;
-}
-
-float MatrixDeterminant(const Matrix& m) {
-    double det = 0;
-    Invert(m, nullptr, &det);
-    return static_cast<float>(det);
 }
 
 Matrix* MatrixTranslation(Matrix* out, float x, float y, float z) {
@@ -431,15 +429,6 @@ Matrix* MatrixPerspectiveFovLH(Matrix* out, float fov_y, float aspect, float z_n
     return out;
 }
 
-Matrix* MatrixOrthoLH(Matrix* out, float width, float height, float z_near, float z_far) {
-    MatrixIdentity(out);
-    out->m[0][0] = 2.0f / width;
-    out->m[1][1] = 2.0f / height;
-    out->m[2][2] = 1.0f / (z_far - z_near);
-    out->m[3][2] = z_near / (z_near - z_far);
-    return out;
-}
-
 Matrix* MatrixOrthoOffCenterLH(Matrix* out, float left, float right, float bottom, float top, float z_near,
                                float z_far) {
     MatrixIdentity(out);
@@ -506,12 +495,6 @@ Quaternion* QuaternionMultiply(Quaternion* out, const Quaternion& a, const Quate
 Quaternion* QuaternionNormalize(Quaternion* out, const Quaternion& q) {
     const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     *out = len > 0 ? Quaternion{q.x / len, q.y / len, q.z / len, q.w / len} : Quaternion{0, 0, 0, 0};
-    return out;
-}
-
-Quaternion* QuaternionInverse(Quaternion* out, const Quaternion& q) {
-    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    *out = n > 0 ? Quaternion{-q.x / n, -q.y / n, -q.z / n, q.w / n} : Quaternion{0, 0, 0, 0};
     return out;
 }
 

@@ -86,7 +86,6 @@ Matrix* MatrixMultiply(Matrix* out, const Matrix& a, const Matrix& b);  // a the
 Matrix* MatrixTranspose(Matrix* out, const Matrix& m);
 // Null when the matrix is singular (out is left untouched then).
 Matrix* MatrixInverse(Matrix* out, float* determinant, const Matrix& m);
-float MatrixDeterminant(const Matrix& m);
 Matrix* MatrixTranslation(Matrix* out, float x, float y, float z);
 Matrix* MatrixScaling(Matrix* out, float x, float y, float z);
 // Rotations by an angle in radians, clockwise when looking along the axis toward the origin.
@@ -105,7 +104,6 @@ Matrix* MatrixTransformation(Matrix* out, const Vector3* scaling_centre, const Q
 bool MatrixDecompose(Vector3* scale, Quaternion* rotation, Vector3* translation, const Matrix& m);
 Matrix* MatrixLookAtLH(Matrix* out, const Vector3& eye, const Vector3& at, const Vector3& up);
 Matrix* MatrixPerspectiveFovLH(Matrix* out, float fov_y, float aspect, float z_near, float z_far);
-Matrix* MatrixOrthoLH(Matrix* out, float width, float height, float z_near, float z_far);
 Matrix* MatrixOrthoOffCenterLH(Matrix* out, float left, float right, float bottom, float top, float z_near,
                                float z_far);
 inline Matrix operator*(const Matrix& a, const Matrix& b) {
@@ -119,7 +117,6 @@ Quaternion* QuaternionRotationAxis(Quaternion* out, const Vector3& axis, float a
 Quaternion* QuaternionRotationMatrix(Quaternion* out, const Matrix& m);
 Quaternion* QuaternionMultiply(Quaternion* out, const Quaternion& a, const Quaternion& b);  // a then b
 Quaternion* QuaternionNormalize(Quaternion* out, const Quaternion& q);
-Quaternion* QuaternionInverse(Quaternion* out, const Quaternion& q);
 void QuaternionToAxisAngle(const Quaternion& q, Vector3* axis, float* angle);
 Quaternion* QuaternionSlerp(Quaternion* out, const Quaternion& a, const Quaternion& b, float t);
 

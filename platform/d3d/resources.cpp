@@ -312,13 +312,6 @@ CubeTexture::CubeTexture(std::shared_ptr<DeviceCore> core, uint32_t edge, uint32
     valid_ = CreateGl(edge, edge);
 }
 
-Result CubeTexture::GetLevelDesc(uint32_t level, SurfaceDesc* desc) const {
-    if (level >= level_count_ || !desc) return kInvalidCall;
-    *desc = SurfaceDesc{
-        format_, ResourceType::Surface, usage_, pool_, 0, 0, images_[level].width, images_[level].height};
-    return kOk;
-}
-
 std::shared_ptr<Surface> CubeTexture::GetCubeMapSurface(CubeFace face, uint32_t level) {
     if (level >= level_count_ || static_cast<uint32_t>(face) >= 6) return nullptr;
     return std::make_shared<Surface>(shared_from_this(), static_cast<uint32_t>(face), level);
@@ -372,9 +365,6 @@ Surface::~Surface() {
     if (gl_own_ && core_ && core_->alive) glDeleteTextures(1, &gl_own_);
 }
 
-ImageLevel& Surface::image() {
-    return owner_ ? owner_->image(face_, level_) : own_;
-}
 const ImageLevel& Surface::image() const {
     return owner_ ? owner_->image(face_, level_) : own_;
 }

@@ -118,7 +118,6 @@ public:
     CubeTexture(std::shared_ptr<DeviceCore> core, uint32_t edge, uint32_t levels, uint32_t usage,
                 Format format, Pool pool);
     uint32_t edge() const { return images_.empty() ? 0 : images_[0].width; }
-    Result GetLevelDesc(uint32_t level, SurfaceDesc* desc) const;
     std::shared_ptr<Surface> GetCubeMapSurface(CubeFace face, uint32_t level);
     Result LockRect(CubeFace face, uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
     Result UnlockRect(CubeFace face, uint32_t level);
@@ -156,7 +155,6 @@ public:
 
 private:
     friend class Device;
-    ImageLevel& image();
     const ImageLevel& image() const;
     bool ReadBack();
     void Upload();

@@ -407,21 +407,6 @@ File::~File() {
     Close();
 }
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      error_(std::exchange(other.error_, 0)),
-      system_error_(std::exchange(other.system_error_, 0)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        error_ = std::exchange(other.error_, 0);
-        system_error_ = std::exchange(other.system_error_, 0);
-    }
-    return *this;
-}
-
 bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, uint32_t creation,
                 uint32_t flags) {
     Close();

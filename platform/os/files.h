@@ -79,8 +79,6 @@ public:
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
 
     // CreateFile semantics: access, share (advisory here), creation disposition,
     // flags and attributes. On failure returns false and sets `LastError`. Like

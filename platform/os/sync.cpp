@@ -14,11 +14,6 @@ void Event::Set() {
     cond_.notify_all();
 }
 
-void Event::Reset() {
-    std::lock_guard lock(mutex_);
-    set_ = false;
-}
-
 bool Event::IsSet() const {
     std::lock_guard lock(mutex_);
     return set_;

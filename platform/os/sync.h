@@ -29,7 +29,6 @@ class Event {
 public:
     Event(bool manual_reset, bool initially_set) : manual_reset_(manual_reset), set_(initially_set) {}
     void Set();
-    void Reset();
     bool IsSet() const;
     // Waits until the event is set or the time runs out; true when it was set.
     // An auto-reset event is cleared by the wait that sees it set.

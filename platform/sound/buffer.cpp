@@ -21,10 +21,6 @@ const WaveFormat& Buffer::format() const {
 uint32_t Buffer::size() const {
     return static_cast<uint32_t>(voice_->data.size());
 }
-uint32_t Buffer::flags() const {
-    return voice_->flags;
-}
-
 uint32_t Buffer::Play(uint32_t play_flags) {
     std::lock_guard guard(mixer_->mutex());
     voice_->looping = (play_flags & kPlayLooping) != 0;
@@ -64,13 +60,6 @@ uint64_t Buffer::PlayedFrames() const {
     return voice_->consumed >> 32;
 }
 
-uint32_t Buffer::SetCurrentPosition(uint32_t play) {
-    if (play >= size()) return kErrInvalidParam;
-    std::lock_guard guard(mixer_->mutex());
-    voice_->position = static_cast<uint64_t>(play / voice_->format.block_align) << 32;
-    return kOk;
-}
-
 uint32_t Buffer::SetVolume(int32_t attenuation) {
     if ((voice_->flags & kBufferCtrlVolume) == 0) return kErrControlUnavail;
     if (attenuation < kVolumeSilent || attenuation > kVolumeFull) return kErrInvalidParam;
@@ -80,44 +69,12 @@ uint32_t Buffer::SetVolume(int32_t attenuation) {
     return kOk;
 }
 
-uint32_t Buffer::GetVolume(int32_t* attenuation) const {
-    if ((voice_->flags & kBufferCtrlVolume) == 0) return kErrControlUnavail;
-    if (attenuation == nullptr) return kErrInvalidParam;
-    std::lock_guard guard(mixer_->mutex());
-    *attenuation = voice_->volume;
-    return kOk;
-}
-
 uint32_t Buffer::SetPan(int32_t pan) {
     if ((voice_->flags & kBufferCtrlPan) == 0) return kErrControlUnavail;
     if (pan < kPanLeft || pan > kPanRight) return kErrInvalidParam;
     std::lock_guard guard(mixer_->mutex());
     voice_->pan = pan;
     Mixer::UpdateGainsLocked(*voice_);
-    return kOk;
-}
-
-uint32_t Buffer::GetPan(int32_t* pan) const {
-    if ((voice_->flags & kBufferCtrlPan) == 0) return kErrControlUnavail;
-    if (pan == nullptr) return kErrInvalidParam;
-    std::lock_guard guard(mixer_->mutex());
-    *pan = voice_->pan;
-    return kOk;
-}
-
-uint32_t Buffer::SetFrequency(uint32_t hz) {
-    if ((voice_->flags & kBufferCtrlFrequency) == 0) return kErrControlUnavail;
-    if (hz != kFrequencyOriginal && (hz < kFrequencyMin || hz > kFrequencyMax)) return kErrInvalidParam;
-    std::lock_guard guard(mixer_->mutex());
-    voice_->frequency = hz;
-    return kOk;
-}
-
-uint32_t Buffer::GetFrequency(uint32_t* hz) const {
-    if ((voice_->flags & kBufferCtrlFrequency) == 0) return kErrControlUnavail;
-    if (hz == nullptr) return kErrInvalidParam;
-    std::lock_guard guard(mixer_->mutex());
-    *hz = voice_->frequency != kFrequencyOriginal ? voice_->frequency : voice_->format.samples_per_sec;
     return kOk;
 }
 

@@ -38,7 +38,6 @@ public:
 
     const WaveFormat& format() const;
     uint32_t size() const;  // bytes
-    uint32_t flags() const;
 
     // ---- playing --------------------------------------------------------------------
     uint32_t Play(uint32_t play_flags);  // kPlayLooping, or 0 to play once
@@ -46,7 +45,6 @@ public:
     uint32_t GetStatus(uint32_t* status) const;  // kStatusPlaying | kStatusLooping
     // Byte positions; the write cursor equals the play cursor (no device lead).
     uint32_t GetCurrentPosition(uint32_t* play, uint32_t* write) const;
-    uint32_t SetCurrentPosition(uint32_t play);
     // Frames the mixer has taken from this buffer since it was made, every loop
     // counted: unlike the cursor it never wraps, so a writer that polls late still
     // knows how far playing has gone.
@@ -56,11 +54,7 @@ public:
 
     // ---- controls (each needs its creation flag, else kErrControlUnavail) ----------
     uint32_t SetVolume(int32_t attenuation);  // -10000 .. 0
-    uint32_t GetVolume(int32_t* attenuation) const;
-    uint32_t SetPan(int32_t pan);  // -10000 (right silent) .. 10000 (left silent)
-    uint32_t GetPan(int32_t* pan) const;
-    uint32_t SetFrequency(uint32_t hz);  // 100 .. 200000, or 0 for the format's rate
-    uint32_t GetFrequency(uint32_t* hz) const;
+    uint32_t SetPan(int32_t pan);             // -10000 (right silent) .. 10000 (left silent)
 
     // ---- streaming ------------------------------------------------------------------
     // Locks `bytes` from `offset` (or from the write cursor, or the whole buffer, by

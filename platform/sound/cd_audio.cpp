@@ -17,11 +17,14 @@ std::atomic<Device*> g_output{nullptr};
 }  // namespace
 
 cd_audio_i& cd_audio() {
-    if (g_backend != nullptr) return *g_backend;
-    // Made on first use: its drive list is read from then on, in the background.
-    static cdio_audio_t system_backend(CdioOptionsFromEnvironment());
-    g_system_backend = &system_backend;
-    return system_backend;
+    if (g_backend == nullptr) {
+        // The system's drives, made on first use: their list is read from then on, in the
+        // background. Installed as any back end is, until another takes its place.
+        static cdio_audio_t system_backend(CdioOptionsFromEnvironment());
+        g_system_backend = &system_backend;
+        set_cd_audio(&system_backend);
+    }
+    return *g_backend;
 }
 
 std::vector<std::string> ShutdownCdAudio(uint32_t bound_ms) {

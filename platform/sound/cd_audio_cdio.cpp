@@ -203,11 +203,14 @@ void Scan(shared_t& shared) {
         problems.emplace_back(source, std::move(read.problem));
         found.push_back({std::move(source), std::move(read.disc)});
     }
-    std::lock_guard lock(shared.mutex);
-    shared.drives = std::move(found);
-    for (const auto& [source, problem] : problems) shared.tell(source, problem);
-    shared.scanning = false;
-    shared.changed.notify_all();
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.drives = std::move(found);
+        for (const auto& [source, problem] : problems) shared.tell(source, problem);
+        shared.scanning = false;
+        shared.changed.notify_all();
+    }
+    if (shared.options.hooks.drive_scan) shared.options.hooks.drive_scan(false);
 }
 
 }  // namespace cd_audio_cdio_local
@@ -238,6 +241,7 @@ struct cdio_audio_t::impl_t {
             if (closed || shared->scanning) return;
             shared->scanning = true;
         }
+        if (shared->options.hooks.drive_scan) shared->options.hooks.drive_scan(true);
         if (scanner.joinable()) scanner.join();  // it has finished: scanning was clear
         scanner = std::jthread([shared = shared] { l::Scan(*shared); });
     }
@@ -324,16 +328,6 @@ cdio_audio_t::~cdio_audio_t() = default;
 
 std::vector<std::string> cdio_audio_t::shutdown(std::chrono::milliseconds bound) {
     return impl_->shutdown(bound);
-}
-
-void cdio_audio_t::wait_for_drives() {
-    std::unique_lock lock(impl_->shared->mutex);
-    impl_->shared->changed.wait(lock, [&] { return !impl_->shared->scanning; });
-}
-
-size_t cdio_audio_t::pending_notifications() {
-    std::lock_guard lock(impl_->shared->mutex);
-    return impl_->shared->notifications.size();
 }
 
 bool cdio_audio_t::is_cd_drive(const std::string& root) {

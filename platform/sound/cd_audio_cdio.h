@@ -47,7 +47,7 @@ public:
     virtual bool read(uint8_t* out) = 0;
 };
 
-// Where tests step into a play's reader thread; every one may be empty.
+// Where tests step into a play's reader thread and the drive scan; every one may be empty.
 struct cdio_hooks_t {
     // Opens the sectors of a play from `start` on (null: they cannot be read); empty:
     // libcdio's reader of the source.
@@ -56,6 +56,9 @@ struct cdio_hooks_t {
     std::function<void(uint32_t device)> before_play;
     // The reader has stopped its stream and ends.
     std::function<void(uint32_t device)> reader_ended;
+    // A scan of the drives starts (true, on the thread that asked for it) or has read
+    // the list, which queries answer from now (false, on the scan's thread).
+    std::function<void(bool started)> drive_scan;
 };
 
 struct cdio_options_t {
@@ -93,11 +96,6 @@ public:
     // returns the sources whose reader was still blocked (left to end by itself).
     // Nothing plays or scans afterwards; a second call does nothing.
     std::vector<std::string> shutdown(std::chrono::milliseconds bound);
-
-    // Waits until the drive list read in the background is current (tests).
-    void wait_for_drives();
-    // The ends of plays not yet taken by take_notification (tests).
-    size_t pending_notifications();
 
 private:
     struct impl_t;

@@ -56,11 +56,4 @@ void Device::SetOutputEvents(OutputEvents events) {
     if (output_stream_) output_stream_->SetEvents(std::move(events));
 }
 
-uint64_t Device::FramesMixed() const {
-    return mixer_->frames_mixed();
-}
-size_t Device::PlayingCount() const {
-    return mixer_->playing_count();
-}
-
 }  // namespace platform::sound

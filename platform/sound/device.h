@@ -69,9 +69,6 @@ public:
     // Null output only: mixes `frames` stereo frames into `out` (2 × frames samples)
     // and advances every playing buffer. False, with nothing mixed, for SDL output.
     bool Pull(int16_t* out, size_t frames);
-    // Frames mixed since the device opened: the null output's clock.
-    uint64_t FramesMixed() const;
-    size_t PlayingCount() const;
 
     // Who hears of the output's loss and return (the null output is never lost).
     void SetOutputEvents(OutputEvents events);

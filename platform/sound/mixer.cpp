@@ -92,8 +92,7 @@ void Mixer::UpdateGainsLocked(Voice& voice) {
 }
 
 bool Mixer::MixVoiceLocked(Voice& voice, float* accum, size_t frames) {
-    const uint32_t rate =
-        voice.frequency != kFrequencyOriginal ? voice.frequency : voice.format.samples_per_sec;
+    const uint32_t rate = voice.format.samples_per_sec;
     const uint64_t step = (static_cast<uint64_t>(rate) << 32) / output_rate_;
     const bool stereo = voice.format.channels == 2;
     const bool wide = voice.format.bits_per_sample == 16;
@@ -141,17 +140,6 @@ void Mixer::Mix(int16_t* out, size_t frames) {
         const float v = std::nearbyint(accum_[i]);
         out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
     }
-    frames_mixed_ += frames;
-}
-
-uint64_t Mixer::frames_mixed() const {
-    std::lock_guard guard(mutex_);
-    return frames_mixed_;
-}
-
-size_t Mixer::playing_count() const {
-    std::lock_guard guard(mutex_);
-    return playing_.size();
 }
 
 }  // namespace platform::sound

@@ -43,7 +43,6 @@ struct Voice {
     uint64_t consumed = 0;
     int32_t volume = kVolumeFull;
     int32_t pan = kPanCenter;
-    uint32_t frequency = kFrequencyOriginal;
     float gain_left = 1.0f;
     float gain_right = 1.0f;
     // The loudest sample (0..32767, after volume and pan) this voice gave the last
@@ -70,9 +69,6 @@ public:
     // voice that is not looping stops at its end and its position returns to 0.
     void Mix(int16_t* out, size_t frames);
 
-    uint64_t frames_mixed() const;
-    size_t playing_count() const;
-
 private:
     bool MixVoiceLocked(Voice& voice, float* accum, size_t frames);
 
@@ -81,7 +77,6 @@ private:
     std::vector<std::shared_ptr<Voice>> playing_;
     std::vector<float> accum_;
     std::vector<float> voice_accum_;  // one voice's share of the block
-    uint64_t frames_mixed_ = 0;
 };
 
 }  // namespace platform::sound

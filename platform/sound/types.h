@@ -34,11 +34,10 @@ inline constexpr uint32_t kErrInvalidCall = 0x88780032u;
 inline constexpr uint32_t kErrBadFormat = 0x88780064u;
 inline constexpr uint32_t kErrNoDriver = 0x88780078u;
 
-// Buffer creation flags. Volume, pan and frequency can be changed only on a buffer
-// made with their control flag.
+// Buffer creation flags. Volume and pan can be changed only on a buffer made with
+// their control flag.
 inline constexpr uint32_t kBufferPrimary = 0x1;
 inline constexpr uint32_t kBufferCtrl3D = 0x10;
-inline constexpr uint32_t kBufferCtrlFrequency = 0x20;
 inline constexpr uint32_t kBufferCtrlPan = 0x40;
 inline constexpr uint32_t kBufferCtrlVolume = 0x80;
 inline constexpr uint32_t kBufferGlobalFocus = 0x8000;
@@ -54,7 +53,6 @@ inline constexpr int32_t kVolumeFull = 0;
 inline constexpr int32_t kPanLeft = -10000;
 inline constexpr int32_t kPanCenter = 0;
 inline constexpr int32_t kPanRight = 10000;
-inline constexpr uint32_t kFrequencyOriginal = 0;
 inline constexpr uint32_t kFrequencyMin = 100;
 inline constexpr uint32_t kFrequencyMax = 200000;
 inline constexpr uint32_t kBufferSizeMin = 4;

@@ -270,13 +270,6 @@ bool FontLibraryAvailable() {
     return TheLibrary().ft != nullptr;
 }
 
-std::vector<std::string> InstalledFamilies() {
-    Library& lib = TheLibrary();
-    std::lock_guard lock(lib.lock);
-    ReadFamiliesLocked(lib);
-    return {lib.families.begin(), lib.families.end()};
-}
-
 bool FamilyInstalled(const std::string& family) {
     Library& lib = TheLibrary();
     std::lock_guard lock(lib.lock);

@@ -96,10 +96,8 @@ protected:
 bool FontLibraryAvailable();
 
 // ---- installed faces ----------------------------------------------------------------------------
-// Family names of every installed face, each name once (all the names a face gives,
-// in every language), sorted.
-std::vector<std::string> InstalledFamilies();
-// True when a face of exactly that family name is installed.
+// True when a face of exactly that family name is installed (any of the names a face
+// gives, in every language).
 bool FamilyInstalled(const std::string& family);
 // The styles of the face that stands for a family (the first installed candidate):
 // each style's name and its weight on the 100..900 scale, lightest first.

@@ -18,6 +18,7 @@
 #include "olib/file_ids.h"
 #include "platform/d3d/cursor.h"
 #include "platform/d3d/image.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
@@ -110,7 +111,7 @@ protected:
     uint32_t Shown() {
         d3d::Device* device = g_d3d_app->device.get();
         if (settings::HWCursor) {
-            const d3d::DeviceCursorState* state = d3d::GetDeviceCursorState(device);
+            const d3d::DeviceCursorState* state = d3d::DeviceCursorStateOf(device);
             return state && !state->image.pixels.empty() ? state->image.pixels[0] : 0;
         }
         device->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000u, 1.0f, 0);
@@ -150,7 +151,7 @@ TEST_F(CursorTest, FramesCycleAtTheirPeriodAndStandWhilePaused) {
         EXPECT_TRUE(UpdateCursor(0.0));  // paused: the frame stands
         EXPECT_EQ(g_cursor.frame, 1);
         if (hardware) {
-            const d3d::DeviceCursorState* state = d3d::GetDeviceCursorState(g_d3d_app->device.get());
+            const d3d::DeviceCursorState* state = d3d::DeviceCursorStateOf(g_d3d_app->device.get());
             ASSERT_TRUE(state);
             EXPECT_TRUE(state->shown);
             EXPECT_EQ(state->hot_x, 1u);
@@ -210,7 +211,7 @@ TEST_F(CursorTest, OddDesignValuesAreKeptInBounds) {
     ReleaseCursor();
     SetCursorKind(2);
     ASSERT_TRUE(UpdateCursor(0.0));
-    const d3d::DeviceCursorState* state = d3d::GetDeviceCursorState(g_d3d_app->device.get());
+    const d3d::DeviceCursorState* state = d3d::DeviceCursorStateOf(g_d3d_app->device.get());
     ASSERT_TRUE(state);
     EXPECT_EQ(state->hot_x, kCell - 1u);
     EXPECT_EQ(state->hot_y, kCell - 1u);
@@ -269,7 +270,7 @@ TEST_F(CursorTest, TheSystemDesignShowsTheArrowAndHidesTheDeviceCursor) {
     ASSERT_FALSE(system_.empty());
     EXPECT_EQ(system_.back(), pw::SystemCursor::None);
     EXPECT_EQ(g_cursor.sheet, nullptr);
-    const d3d::DeviceCursorState* state = d3d::GetDeviceCursorState(g_d3d_app->device.get());
+    const d3d::DeviceCursorState* state = d3d::DeviceCursorStateOf(g_d3d_app->device.get());
     EXPECT_TRUE(!state || !state->shown);
 }
 

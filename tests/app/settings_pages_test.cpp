@@ -53,6 +53,7 @@
 #include "tests/app/screen_page_alone.h"
 #include "tests/graphics/golden.h"
 #include "tests/input/fake_joystick.h"
+#include "tests/graphics/image_cache_probe.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/wav_bytes.h"

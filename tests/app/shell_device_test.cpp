@@ -64,6 +64,7 @@
 #include "sound/direct_sound.h"
 #include "tests/app/posted_messages.h"
 #include "tests/app/screen_page_alone.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/fake_input.h"
 #include "tests/support/log_capture.h"
@@ -398,14 +399,14 @@ TEST_F(ShellDeviceTest, TheScreenModeSwitchesBothWays) {
 
 TEST_F(ShellDeviceTest, ALostDeviceRefusesTheSwitchAndSkipsFrames) {
     CountingProcess script("Script");
-    g_d3d_app->device->LoseForTesting();
+    d3d::LoseDevice(*g_d3d_app->device);
     EXPECT_FALSE(ToggleScreenMode(1));
     EXPECT_TRUE(g_shell.windowed);
     const uint32_t frames = frameCounter;
     RunFrameGuarded(true);
     EXPECT_EQ(frameCounter, frames);
     // Once it can be reset, the next frame resets it in the current mode and goes on.
-    g_d3d_app->device->RegainForTesting();
+    d3d::RegainDevice(*g_d3d_app->device);
     RunFrameGuarded(true);
     EXPECT_EQ(frameCounter - frames, 1u);
     EXPECT_EQ(g_d3d_app->device->TestCooperativeLevel(), d3d::kOk);
@@ -452,7 +453,7 @@ TEST_F(ShellDeviceTest, ARefusedResetLeavesTheGameWindowedWithOneLineAndOneNotic
         SCOPED_TRACE(c.refused);
         Drain();
         testing_support::LogCapture log;
-        g_d3d_app->device->FailResetsForTesting(c.refused);
+        d3d::FailResets(*g_d3d_app->device, c.refused);
         SwitchScreenMode();
         const uint32_t drawn = drawCounter;
         for (int i = 0; i < 30; ++i) RunFrameGuarded(true);
@@ -474,7 +475,7 @@ TEST_F(ShellDeviceTest, ARefusedResetLeavesTheGameWindowedWithOneLineAndOneNotic
         // the switch asked for again succeeds and the frames draw.
         pw::SetDialogAnswerHook([](const pw::DialogRequest&) { return 1; });
         pw::DispatchMessage(notices[0]);
-        g_d3d_app->device->FailResetsForTesting(0);
+        d3d::FailResets(*g_d3d_app->device, 0);
         if (!c.draws) {
             ASSERT_TRUE(ToggleScreenMode(0));
             const uint32_t before = drawCounter;

@@ -162,7 +162,7 @@ protected:
         // A test that stops early leaves no companions, texts or hooks to the next.
         if (place_data_) ReleasePlaceData();
         camp_process().release();
-        graphic::settings::forget_letterbox();
+        graphic::settings::place_letterbox(0, 0);
         core::reset_design_space();
         reset_record_tables();
         MenuDeviceTest::TearDown();

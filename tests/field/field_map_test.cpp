@@ -28,8 +28,10 @@
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
 #include "tests/field/field_mesh_quads.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/mesh_probe.h"
 #include "tests/graphics/x_writer.h"
 #include "tests/support/log_capture.h"
 
@@ -1069,7 +1071,7 @@ TEST_F(FieldMapTest, GlareLayersAddInOneDrawAsBlendedLayersWould) {
     d3d::ArgbImage pictures[2];
     uint64_t draws[2] = {};
     for (int blended = 0; blended < 2; ++blended) {
-        if (blended) device()->SetTextureOpCapsForTesting(0);
+        if (blended) d3d::SetTextureOpCaps(*device(), 0);
         device()->BeginScene();
         const uint64_t before = d3d::DeviceCounters(*device()).draw_calls;
         ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);

@@ -3,6 +3,7 @@
 
 #include "graphics/d3d_plane.h"
 #include "olib/system_report.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
@@ -120,12 +121,12 @@ TEST_F(GraphicsTest, ResetCallbacksAreCalledPerRegistration) {
 TEST_F(GraphicsTest, ResetOfALostDeviceCallsNothing) {
     CallRecord rec;
     g_d3d_app->AddResetCallback(&Record, reinterpret_cast<uintptr_t>(&rec));
-    device()->LoseForTesting();
+    d3d::LoseDevice(*device());
     LogCapture log;
     EXPECT_EQ(g_d3d_app->Reset(nullptr), d3d::kDeviceLost);
     EXPECT_TRUE(rec.calls.empty());
     EXPECT_EQ(log.count_containing("D3DApplication::Reset"), 1u);
-    device()->RegainForTesting();
+    d3d::RegainDevice(*device());
     EXPECT_EQ(g_d3d_app->Reset(nullptr), S_OK);
     EXPECT_EQ(rec.calls.size(), 2u);
 }

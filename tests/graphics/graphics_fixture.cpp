@@ -30,7 +30,7 @@ void GraphicsTest::SetUp() {
     quenlow::graphic::settings::enable_image_cache = 1;
     quenlow::graphic::settings::mip_map = 1;
     quenlow::graphic::settings::screen_scale = 1.0f;
-    quenlow::graphic::reset_flat_draw_filter_for_testing();
+    quenlow::graphic::flat_draw_filter_kept = 0;
     texture_reduction = 1;
     texture_mip_levels = 1;
     image_cache_bypass = 0;

@@ -10,6 +10,7 @@
 #include "graphics/mesh_jobs.h"
 #include "olib/file_ids.h"
 #include "tests/graphics/golden.h"
+#include "tests/graphics/mesh_probe.h"
 #include "tests/graphics/sprite_fixture.h"
 #include "tests/graphics/x_writer.h"
 
@@ -29,8 +30,8 @@ protected:
     }
     void TearDown() override {
         ShutdownMeshObjects();
-        SetMeshProcessorCountForTesting(0);
-        SetMeshThreadFailureForTesting(false);
+        SetMeshProcessorCount(0);
+        RefuseMeshThreads(false);
         mesh_job_batch_depth = 0;
         quenlow::graphic::set_sprite_sound_service(nullptr);
         GraphicsTest::TearDown();
@@ -302,7 +303,7 @@ TEST_F(MeshTest, AStepIsCutIntoThirtiethsOfASecond) {
 }
 
 TEST_F(MeshTest, SkinningThroughThePoolEqualsSkinningAtOnce) {
-    SetMeshProcessorCountForTesting(4);
+    SetMeshProcessorCount(4);
     std::vector<D3DObject*> objects;
     for (int i = 0; i < 6; ++i) {
         objects.push_back(Load("pool" + std::to_string(i)));
@@ -346,13 +347,13 @@ TEST_F(MeshTest, AnObjectReleasedWhileItsJobWaitsIsDestroyedOnTheMainThread) {
         ++destroyed;
         if (OnMeshWorker()) ++destroyed_on_worker;
     };
-    SetMeshJobHoldForTesting(true);
+    HoldMeshJobs(true);
     ++mesh_job_batch_depth;
     ASSERT_EQ(QueueMeshJob(o, Body(o)), S_OK);
     ASSERT_EQ(QueueMeshJob(o, Body(o)), S_OK);  // the same container again: one job
     --mesh_job_batch_depth;
     const int32_t left = o->Release();
-    SetMeshJobHoldForTesting(false);
+    HoldMeshJobs(false);
     EXPECT_EQ(left, 1);  // the pending job still holds it
     WaitMeshJobs();
     EXPECT_EQ(destroyed.load(), 1);
@@ -361,7 +362,7 @@ TEST_F(MeshTest, AnObjectReleasedWhileItsJobWaitsIsDestroyedOnTheMainThread) {
 }
 
 TEST_F(MeshTest, WithoutThreadsQueuedJobsAreDoneAtOnce) {
-    SetMeshThreadFailureForTesting(true);
+    RefuseMeshThreads(true);
     D3DObject* o = Load("nothreads");
     o->SetAnimation(0, 0);
     o->UpdateTransform(0.5);
@@ -425,19 +426,6 @@ TEST_F(MeshTest, AlphaIsClampedAndAppliedOnceOverTheOriginalColours) {
     o->Release();
 }
 
-TEST_F(MeshTest, FramesAreFoundBySuffixWithoutRegardToCase) {
-    xwriter::Writer w = xwriter::SampleModel();
-    w.nodes[1].children[1].children.push_back(
-        xwriter::Node{"Frame", "R_Hand", {}, {xwriter::Matrix(xwriter::Identity())}, {}});
-    D3DObject* o = nullptr;
-    ASSERT_EQ(D3DObject::NewFromFile(&o, WriteModel("hand", w).c_str()), S_OK);
-    MeshFrame* hand = FindFrameBySuffix(o->root_frame(), "hand");
-    ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(hand->name, "R_Hand");
-    EXPECT_EQ(FindFrameBySuffix(o->root_frame(), "foot"), nullptr);
-    o->Release();
-}
-
 TEST_F(MeshTest, DrawsALitTexturedSkinnedMesh) {
     D3DObject* o = Load("draw");
     ASSERT_EQ(o->SetAnimation(0, 0), S_OK);
@@ -460,5 +448,5 @@ TEST_F(MeshTest, DrawsALitTexturedSkinnedMesh) {
     o->Release();
 }
 
-}  // namespace
+}  // namespace mesh_object_test
 }  // namespace graphics_test

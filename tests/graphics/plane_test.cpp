@@ -222,20 +222,7 @@ TEST_F(PlaneTest, FrameDrawsFlaggedPlanesOnly) {
     plane->Release();
 }
 
-TEST_F(PlaneTest, PlaneFromATextureRectangleAndRenderTexturePlane) {
-    D3DPlane* source = MakePlane();
-    D3DPlane* part = nullptr;
-    const d3d::Rect r{2, 0, 4, 1};
-    ASSERT_EQ(D3DPlane::NewFromTexture(source->texture, &r, &part), S_OK);
-    EXPECT_EQ(source->texture->refcount, 2);
-    const auto image = DrawOnBlack(part);
-    EXPECT_EQ(At(image, 0, 0), 0xFF00FF00u);
-    EXPECT_EQ(At(image, 1, 0), 0xFF00FF00u);
-    EXPECT_EQ(At(image, 2, 0), 0xFF000000u);
-    part->Release();
-    EXPECT_EQ(source->texture->refcount, 1);
-    source->Release();
-
+TEST_F(PlaneTest, RenderTexturePlane) {
     D3DPlane* target = D3DPlane::Make();
     ASSERT_EQ(target->CreateTexture(8, 4, d3d::Format::A8R8G8B8), S_OK);
     EXPECT_TRUE(target->flags & D3DPlane::kRenderTexture);
@@ -246,5 +233,5 @@ TEST_F(PlaneTest, PlaneFromATextureRectangleAndRenderTexturePlane) {
     target->Release();
 }
 
-}  // namespace
+}  // namespace plane_test
 }  // namespace graphics_test

@@ -171,10 +171,10 @@ TEST_F(GraphicsTest, FlatDrawFilterIsDecidedOnce) {
     EXPECT_EQ(g::flat_draw_filter(), d3d::filter::kPoint);
     quenlow::graphic::settings::screen_scale = 1.5f;
     EXPECT_EQ(g::flat_draw_filter(), d3d::filter::kPoint);
-    g::reset_flat_draw_filter_for_testing();
+    g::flat_draw_filter_kept = 0;
     EXPECT_EQ(g::flat_draw_filter(), d3d::filter::kLinear);
     quenlow::graphic::settings::screen_scale = 1.0f;
-    g::reset_flat_draw_filter_for_testing();
+    g::flat_draw_filter_kept = 0;
 }
 
 TEST_F(GraphicsTest, WorldTransformScopePutsTheMatrixBack) {
@@ -194,5 +194,5 @@ TEST_F(GraphicsTest, WorldTransformScopePutsTheMatrixBack) {
     EXPECT_EQ(g_d3d_app->world, m);
 }
 
-}  // namespace
+}  // namespace scopes_test
 }  // namespace graphics_test

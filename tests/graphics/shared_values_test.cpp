@@ -1,9 +1,7 @@
-// Shared matrices and defaults, strided copies, file textures and draw containers.
+// Shared matrices, file textures and draw containers.
 #include "graphics/shared_values.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 #include "graphics/settings.h"
 #include "olib/file_ids.h"
@@ -29,45 +27,6 @@ TEST(SharedValues, DetachingTheIdentityGivesAPrivateMatrix) {
     g::shared_matrix_t empty;
     g::shared_matrix_detach(empty);
     EXPECT_TRUE(empty);
-}
-
-TEST(SharedValues, DefaultsDescribeTheStandardCameraAndLight) {
-    d3d::Vector3 eye;
-    d3d::Matrix inverse;
-    ASSERT_NE(d3d::MatrixInverse(&inverse, nullptr, *g::default_view_matrix()), nullptr);
-    d3d::Vec3TransformCoord(&eye, {0, 0, 0}, inverse);
-    EXPECT_NEAR(eye.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(eye.y, 100.0f, 1e-3f);
-    EXPECT_NEAR(eye.z, -100.0f, 1e-3f);
-    d3d::Vector3 origin;
-    d3d::Vec3TransformCoord(&origin, {0, 0, 0}, *g::default_view_matrix());
-    EXPECT_NEAR(origin.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(origin.y, 0.0f, 1e-3f);
-    EXPECT_EQ(g::default_light()->type, d3d::LightType::Directional);
-    EXPECT_EQ(g::default_light()->direction.y, 1.0f);
-    EXPECT_EQ(g::default_material()->diffuse.a, 1.0f);
-    EXPECT_EQ(g::default_perspective()->z_far, 2000.0f);
-    d3d::Matrix p;
-    d3d::MatrixPerspectiveFovLH(&p, d3d::kPi / 4, 1.0f, 1.0f, 2000.0f);
-    EXPECT_EQ(*g::default_projection_matrix(), p);
-    EXPECT_EQ(g::default_world_matrix().get(), g::shared_identity_matrix().get());
-}
-
-TEST(SharedValues, StridedCopyZeroesWhatTheSourceLacks) {
-    uint8_t src[2 * 28], dst[2 * 36];
-    for (size_t i = 0; i < sizeof src; ++i) src[i] = static_cast<uint8_t>(i + 1);
-    std::memset(dst, 0xEE, sizeof dst);
-    g::strided_copy(dst, src, 2, 36, 28, 36);
-    EXPECT_EQ(std::memcmp(dst, src, 28), 0);
-    for (int i = 28; i < 36; ++i) EXPECT_EQ(dst[i], 0) << i;
-    EXPECT_EQ(std::memcmp(dst + 36, src + 28, 28), 0);
-    // Same strides: one block; count 0 or the same array: nothing.
-    uint8_t same[8] = {1, 2, 3, 4, 5, 6, 7, 8}, out[8] = {};
-    g::strided_copy(out, same, 2, 4, 4, 4);
-    EXPECT_EQ(std::memcmp(out, same, 8), 0);
-    g::strided_copy(out, same, 0, 4, 2, 4);
-    g::strided_copy(same, same, 2, 4, 2, 4);
-    EXPECT_EQ(same[2], 3);
 }
 
 TEST_F(GraphicsTest, FileTextureLoadsWhenFirstBound) {
@@ -117,5 +76,5 @@ TEST_F(GraphicsTest, FileTextureRemembersAFailedLoad) {
     EXPECT_FALSE(found->failed());
 }
 
-}  // namespace
+}  // namespace shared_values_test
 }  // namespace graphics_test

@@ -199,7 +199,7 @@ TEST_F(SpritePlayTest, SpritesDestroyedFromCallbacksLeaveNothingDangling) {
     second->SetAnimation("a", kLoop, 0);
     EXPECT_EQ(second->Advance(0.011), 1);  // drops the third sprite's last owner
     EXPECT_FALSE(third);
-    EXPECT_EQ(SpriteCount(), 1u);
+    EXPECT_EQ(LiveSprites().size(), 1u);
     third = ISprite::CreateFromFile("anim", 1);
     third->label_callback = DropOther;
     third->label_user = reinterpret_cast<uintptr_t>(&other_destroyer);
@@ -207,7 +207,7 @@ TEST_F(SpritePlayTest, SpritesDestroyedFromCallbacksLeaveNothingDangling) {
     other_destroyer.victim = &third;
     second = nullptr;
     ISprite::AdvanceAll(0.05);
-    EXPECT_EQ(SpriteCount(), 0u);
+    EXPECT_EQ(LiveSprites().size(), 0u);
     EXPECT_EQ(self_destroyer.calls, 1);
 }
 
@@ -250,5 +250,5 @@ TEST_F(SpriteDrawTest, AnAnimatedSpriteDrawsItsFramesAsTheGoldenPicture) {
     EXPECT_TRUE(MatchesGolden(image, "sprite_frames.png", 2, 0));
 }
 
-}  // namespace
+}  // namespace sprite_test
 }  // namespace graphics_test

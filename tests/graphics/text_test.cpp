@@ -20,29 +20,6 @@ std::string Sjis(const char* utf8) {
     return out;
 }
 
-std::string Strip(const std::string& text) {
-    std::string buffer(text.size() + 1, '\x7F');
-    StripMarkup(buffer.data(), text.data(), text.data() + text.size());
-    return buffer.c_str();
-}
-
-TEST(TextMarkup, StripKeepsTheVisibleCharactersOnly) {
-    const std::string kanji = Sjis("表");  // its trail byte is a backslash
-    struct Case {
-        std::string in, out;
-    };
-    const Case cases[] = {
-        {"[ff0000]AB[]C{01}\\[x", "ABC[x"},
-        {"a\rb\nc\r\nd", "a\rb\nc\r\nd"},
-        {"<90:50>A<>B<1:2,3>", "AB"},
-        {std::string("x\0y", 3), "xy"},
-        {kanji + "[ff]" + kanji, kanji + kanji},
-        {"ab[ff", "ab"},
-        {"ab\\", "ab"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Strip(c.in), c.out) << c.in;
-}
-
 TEST(TextMarkup, ColoursScaleTheirAlphaByTheDefaultColour) {
     struct Case {
         const char* text;
@@ -122,6 +99,28 @@ bool Whitish(uint32_t p) {
     return ((p >> 16) & 0xFF) > 0x60 && ((p >> 8) & 0xFF) > 0x60 && (p & 0xFF) > 0x60;
 }
 
+// Colour mark-up takes no room: a text measures as its visible characters alone.
+TEST_F(TextTest, MarkupMeasuresAsTheVisibleCharactersOnly) {
+    const std::string kanji = Sjis("表");  // its trail byte is a backslash
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"[ff0000]AB[]C\\[x", "ABC\\[x"},
+        {std::string("x\0y", 3), "xy"},
+        {kanji + "[ff]" + kanji, kanji + kanji},
+        {"ab[ff", "ab"},
+        {"ab\\", "ab"},
+    };
+    for (const Case& c : cases) {
+        int32_t width = -1, height = -1, want_width = -2, want_height = -2;
+        font_->Measure(c.in.data(), c.in.data() + c.in.size(), &width, &height);
+        font_->Measure(c.out.data(), c.out.data() + c.out.size(), &want_width, &want_height);
+        EXPECT_EQ(width, want_width) << c.in;
+        EXPECT_EQ(height, want_height) << c.in;
+    }
+}
+
 TEST_F(TextTest, MeasureCountsHalfCellsAndOneHeightPerLine) {
     const D3DFont::SSharedObject& so = *font_->shared;
     EXPECT_EQ(so.cellWidth, 16);
@@ -174,5 +173,5 @@ TEST_F(TextTest, IgnoredColoursDrawInTheDefaultColourAndMissingIconsTakeNoRoom) 
     EXPECT_EQ(CountPixels(image, 12, image.width, Whitish), 0u);
 }
 
-}  // namespace
+}  // namespace text_test
 }  // namespace graphics_test

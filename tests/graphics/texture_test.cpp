@@ -5,7 +5,9 @@
 #include "graphics/image_cache.h"
 #include "graphics/settings.h"
 #include "olib/file_ids.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/image_cache_probe.h"
 
 namespace graphics_test {
 namespace texture_test {
@@ -72,7 +74,8 @@ TEST_F(GraphicsTest, FileTexturesOfNamesDifferingInATrailByteAreNotShared) {
     const std::string second = GetDataPathA(g_data_file_table, 18, "\x83\x61");
     D3DTexture* a = nullptr;
     D3DTexture* b = nullptr;
-    ASSERT_EQ(D3DTexture::NewFromFile(first.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &a), S_OK);
+    ASSERT_EQ(D3DTexture::NewFromFile(first.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &a),
+              S_OK);
     ASSERT_EQ(D3DTexture::NewFromFile(second.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &b),
               S_OK);
     EXPECT_NE(a, b);
@@ -153,7 +156,7 @@ TEST_F(GraphicsTest, RefusedFormatsFallBackAlongTheChain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused.size());
-        g_d3d_app->direct3d->SetRefusedFormatsForTesting(c.refused);
+        d3d::RefuseFormats(*g_d3d_app->direct3d, c.refused);
         D3DTexture* t = nullptr;
         LogCapture log;
         // The file was read, so the call reports success even when no format fits.
@@ -169,7 +172,7 @@ TEST_F(GraphicsTest, RefusedFormatsFallBackAlongTheChain) {
         }
         t->Release();
     }
-    g_d3d_app->direct3d->SetRefusedFormatsForTesting({});
+    d3d::RefuseFormats(*g_d3d_app->direct3d, {});
 }
 
 TEST_F(GraphicsTest, UndecodableFilesGiveATextureWithoutDeviceTexture) {
@@ -262,14 +265,13 @@ TEST_F(GraphicsTest, CacheSwitchAndBypassKeepLoadsOut) {
 }
 
 TEST_F(GraphicsTest, CacheDropsTheLeastRecentlyUsedPictureFirst) {
-    const int32_t saved = ImageCacheBudget();
     const std::string p1 = WritePicture("one", 8, 8, Gradient(8, 8));
     const std::string p2 = WritePicture("two", 8, 8, Gradient(8, 8));
     const std::string p3 = WritePicture("three", 8, 8, Gradient(8, 8));
     ImageBytes bytes;
     LoadImageFileCached(&bytes, p1.c_str());
     const int32_t one = static_cast<int32_t>(bytes.size);
-    SetImageCacheBudgetForTesting(one * 2);
+    const int32_t saved = SetImageCacheBudget(one * 2);
     LoadImageFileCached(&bytes, p2.c_str());
     LoadImageFileCached(&bytes, p1.c_str());  // one is now the most recent
     LoadImageFileCached(&bytes, p3.c_str());  // two goes
@@ -278,12 +280,12 @@ TEST_F(GraphicsTest, CacheDropsTheLeastRecentlyUsedPictureFirst) {
     LoadImageFileCached(&bytes, p1.c_str());
     EXPECT_EQ(ImageCacheEntryCount(), 2u);  // still there: a hit
     // A picture larger than the whole budget empties the cache and is still kept.
-    SetImageCacheBudgetForTesting(one / 2);
+    SetImageCacheBudget(one / 2);
     const std::string p4 = WritePicture("four", 8, 8, Gradient(8, 8));
     LoadImageFileCached(&bytes, p4.c_str());
     EXPECT_EQ(ImageCacheEntryCount(), 1u);
     EXPECT_EQ(ImageCacheTotalBytes(), one);
-    SetImageCacheBudgetForTesting(saved);
+    SetImageCacheBudget(saved);
 }
 
 TEST(ImageCacheBudget, FollowsMemoryAndAddressSpace) {
@@ -300,5 +302,5 @@ TEST(ImageCacheKey, LowersAsciiOnlyOutsideShiftJisCharacters) {
     EXPECT_EQ(ImageCacheKey("BMP\\\x83\x41Z.PNG"), "bmp\\\x83\x41z.png");
 }
 
-}  // namespace
+}  // namespace texture_test
 }  // namespace graphics_test

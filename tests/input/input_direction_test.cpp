@@ -52,10 +52,7 @@ std::ostream& operator<<(std::ostream& out, const key_case& c) {
     return out;
 }
 
-class KeyDirections : public ::testing::TestWithParam<key_case> {
-protected:
-    void TearDown() override { input_info::ClearDirectionKeys(); }
-};
+class KeyDirections : public ::testing::TestWithParam<key_case> {};
 
 TEST_P(KeyDirections, FromArrowsAndKeypad) {
     const key_case& c = GetParam();
@@ -99,7 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DirectionOverrides : public ::testing::Test {
 protected:
-    void TearDown() override { input_info::ClearDirectionKeys(); }
+    // Takes out what the owners of these tests left.
+    void TearDown() override {
+        for (const uint32_t owner : {5u, 9u, 12u})
+            for (const auto map :
+                 {input_info::direction_map_t::orthogonal, input_info::direction_map_t::diagonal})
+                input_info::RemoveDirectionKeys(map, owner);
+    }
     std::shared_ptr<const input_info::direction_keys_t> wasd =
         std::make_shared<const input_info::direction_keys_t>(input_info::direction_keys_t{kA, kW, kD, kS});
     std::shared_ptr<const input_info::direction_keys_t> qezc =

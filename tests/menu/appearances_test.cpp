@@ -20,6 +20,7 @@
 #include "menu/frame_appearance.h"
 #include "olib/text_convert.h"
 #include "platform/d3d/counters.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
@@ -70,10 +71,10 @@ TEST_F(Scopes, MenuScopeRestoresInReverseAndLeavesWhatItCouldNotRead) {
     // A state whose read fails is set all the same and stays set.
     d3d::Device::read_failures_t failures;
     failures.render_states = {rs::kCullMode, rs::kLighting};
-    device()->SetReadFailuresForTesting(failures);
+    d3d::FailReads(*device(), failures);
     { menu2::menu_draw_state_scope_t scope(false); }
     { menu2::rs_scope_t single(rs::kLighting, 1); }
-    device()->SetReadFailuresForTesting({});
+    d3d::FailReads(*device(), {});
     EXPECT_EQ(Rs(rs::kCullMode), d3d::cull::kCounterClockwise);
     EXPECT_EQ(Rs(rs::kLighting), 1u);
 }
@@ -96,7 +97,7 @@ TEST_F(Scopes, ClipByScissorOrByViewportWithoutScissorSupport) {
     }
     EXPECT_EQ(Rs(rs::kScissorTestEnable), 0u);
 
-    device()->SetRasterCapsForTesting(0);
+    d3d::SetRasterCaps(*device(), 0);
     {
         menu2::clip_scope_t clip({4, 5, 20, 30});
         clip.apply_pending();
@@ -512,7 +513,7 @@ TEST_F(Blur, SamplesAroundTheBoxButDrawsOnlyInsideIt) {
     menu2::bokeh_t blur;
     const int32_t box[4] = {100, 100, 200, 200};
     for (bool scissor : {true, false}) {
-        if (!scissor) device()->SetRasterCapsForTesting(0);
+        if (!scissor) d3d::SetRasterCaps(*device(), 0);
         BeginFrame(0xFFFFFFFF);
         EXPECT_TRUE(blur.Draw(box, 1.0f));
         const d3d::ArgbImage image = EndFrame();
@@ -585,7 +586,7 @@ TEST_F(Blur, OnAGpuDrawsItsPassesEachFrameWithoutReadingBack) {
     };
     menu2::bokeh_t in_software;
     const d3d::ArgbImage software = frame(in_software).second;
-    device()->SetDrawsInSoftwareForTesting(false);
+    d3d::SetDrawsInSoftware(*device(), false);
     menu2::bokeh_t on_gpu;
     for (int i = 0; i < 3; ++i) {
         const auto [counts, image] = frame(on_gpu);
@@ -595,7 +596,7 @@ TEST_F(Blur, OnAGpuDrawsItsPassesEachFrameWithoutReadingBack) {
         ASSERT_EQ(image.pixels.size(), software.pixels.size());
         EXPECT_LE(LargestColourGap(image, software), 2);
     }
-    device()->SetDrawsInSoftwareForTesting(true);
+    d3d::SetDrawsInSoftware(*device(), true);
 }
 
 // A box taller and wider than the shared texture samples a squeezed copy: a small

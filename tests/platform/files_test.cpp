@@ -211,12 +211,10 @@ TEST_F(FilesTest, ReadWriteSeekAndSize) {
     EXPECT_FALSE(file.Seek(-1, 0));
     EXPECT_TRUE(file.Flush());
 
-    File moved(std::move(file));
+    file.Close();
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_TRUE(moved.IsOpen());
-    moved.Close();
-    EXPECT_FALSE(moved.Read(buffer, 1, &count));
-    EXPECT_EQ(moved.LastError(), kErrorInvalidHandle);
+    EXPECT_FALSE(file.Read(buffer, 1, &count));
+    EXPECT_EQ(file.LastError(), kErrorInvalidHandle);
 
     File reader;
     ASSERT_TRUE(reader.Open(Root() + "program/data.bin", kGenericRead, 0, kOpenExisting, 0));

@@ -13,6 +13,7 @@
 #include "platform/d3d/device.h"
 #include "platform/d3d/resources.h"
 #include "puppet/articulated/articulated.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/sprite_fixture.h"
 #include "tests/puppet/articulated_fixture.h"
@@ -385,9 +386,9 @@ TEST_F(PuppetDrawTest, ColoursAlphaPullAndShadowOpacity) {
 TEST_F(PuppetDrawTest, TheAlternativePlacementHoldsForTheLatePassOnly) {
     std::vector<uint32_t> pixels(16 * 8, 0xFFFF8000u);
     WriteTwoCellProject("solo", pixels);
-    WriteArticulated("solo/pack.ssae", Pack("pack", Part("root", 0, -1, "<type>null</type>") + Part("a", 1, 0),
-                                            Values({"parts.ssce"}),
-                                            Anime("stand_0", 10, 10, Shown("a", "a", 0, 0, 0))));
+    WriteArticulated("solo/pack.ssae",
+                     Pack("pack", Part("root", 0, -1, "<type>null</type>") + Part("a", 1, 0),
+                          Values({"parts.ssce"}), Anime("stand_0", 10, 10, Shown("a", "a", 0, 0, 0))));
     Scene(0xFF000000);
     auto scene = std::make_shared<ListScene>();
     puppet_t h = implement_t::create(&h, scene, 'A', N("solo"), 1.0f, false, false);

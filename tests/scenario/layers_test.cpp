@@ -10,6 +10,7 @@
 #include "graphics/image_cache.h"
 #include "olib/file_ids.h"
 #include "scenario/layers/layer_actions.h"
+#include "tests/graphics/image_cache_probe.h"
 #include "tests/scenario/scene_fixture.h"
 
 namespace layers_test {

@@ -19,6 +19,7 @@
 #include "scenario/scene_services.h"
 #include "scenario/windows/window_buttons.h"
 #include "tests/engine/fakes.h"
+#include "tests/graphics/image_cache_probe.h"
 #include "tests/menu/fake_input.h"
 #include "tests/scenario/live2d_fixture.h"
 

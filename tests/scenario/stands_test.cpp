@@ -28,7 +28,9 @@
 #include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_window.h"
 #include "tests/engine/fakes.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/golden.h"
+#include "tests/graphics/image_cache_probe.h"
 #include "tests/scenario/fake_title.h"
 #include "tests/scenario/live2d_fixture.h"
 

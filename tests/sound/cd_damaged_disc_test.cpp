@@ -23,7 +23,7 @@ protected:
     void SearchAgainAndAgain() {
         for (int i = 0; i < 3; ++i) {
             Play(kMusicLoop, 1);
-            backend->wait_for_drives();
+            ASSERT_TRUE(WaitForDrives());
             Tick();
         }
     }

@@ -73,8 +73,16 @@ void CdDiscFixture::TearDown() {
 
 void CdDiscFixture::Install(ps::cdio_options_t options) {
     options.system_drives = false;  // the machine's own drives stay out of the tests
+    options.hooks.reader_ended = [this, told = std::move(options.hooks.reader_ended)](uint32_t device) {
+        if (told) told(device);
+        ++reader_ends;
+    };
+    options.hooks.drive_scan = [this, told = std::move(options.hooks.drive_scan)](bool started) {
+        if (told) told(started);
+        ++(started ? scans_started : scans_done);
+    };
     backend = std::make_unique<ps::cdio_audio_t>(std::move(options));
-    backend->wait_for_drives();
+    ASSERT_TRUE(WaitForDrives());
     ps::set_cd_audio(backend.get());
 }
 
@@ -82,6 +90,14 @@ void CdDiscFixture::Install(const std::string& first_drive) {
     ps::cdio_options_t options;
     options.first_drive = first_drive;
     Install(std::move(options));
+}
+
+bool CdDiscFixture::WaitForDrives() {
+    for (int i = 0; i < 20000; ++i) {
+        if (scans_done.load() == scans_started.load()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 void CdDiscFixture::Create() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,13 @@ protected:
 
     testing_support::Sandbox sandbox;
     quenlow::sound::timer_table_t timers;
+    // Waits until every scan of the drives that started has read its list.
+    bool WaitForDrives();
+
+    // Plays whose reader has ended (by then it has told the play's end, if it had one),
+    // and the scans of the drives started and done. Counted by the back end's threads,
+    // which end before these go.
+    std::atomic<int> reader_ends{0}, scans_started{0}, scans_done{0};
     std::unique_ptr<platform::sound::cdio_audio_t> backend;
 };
 

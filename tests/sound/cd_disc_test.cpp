@@ -29,10 +29,10 @@ using namespace cd_disc_fixture;
 
 class CdDiscTest : public CdDiscFixture {
 protected:
-    // Waits until the drive holds `count` ends of plays not yet taken.
-    bool WaitForPendingEnds(size_t count) {
+    // Waits until `count` plays' readers have ended, each having told its end.
+    bool WaitForReaderEnds(int count) {
         for (int i = 0; i < 20000; ++i) {
-            if (backend->pending_notifications() == count) return true;
+            if (reader_ends.load() >= count) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
@@ -64,9 +64,10 @@ TEST_F(CdDiscTest, TheImageIsTheFirstDriveAndItsTracksPlayThroughTheMixer) {
     // silence) and keeps its drive.
     Pull(kRate / 2 + 1000);
     ASSERT_TRUE(WaitForPosition(75));
-    ASSERT_TRUE(WaitForPendingEnds(1));
+    ASSERT_TRUE(WaitForReaderEnds(1));
     Tick();
-    EXPECT_EQ(backend->pending_notifications(), 0u);
+    uint32_t device = 0, code = 0;
+    EXPECT_FALSE(backend->take_notification(&device, &code)) << "the window's timer took the end";
     for (int16_t s : Pull(kRate / 4)) ASSERT_EQ(s, 0);
     EXPECT_TRUE(MusicStatus().playing);
     EXPECT_EQ(MusicStatus().drive, "a:\\");

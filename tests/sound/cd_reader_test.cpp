@@ -3,6 +3,7 @@
 // reader blocked in a read at shut-down, the ends of plays of several devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -156,22 +157,33 @@ TEST_F(CdReaderTest, AStoppedPlaysEndIsDroppedAndTheOtherDevicesEndsAreKept) {
     const uint32_t first = backend->open("a:\\"), second = backend->open("a:\\");
     ASSERT_TRUE(backend->play(first, 1, 2));
     ASSERT_TRUE(backend->play(second, 2, 3));
-    // Both one-second tracks play to their ends.
-    for (int i = 0; i < 20000; ++i) {
-        {
-            std::lock_guard lock(steps->mutex);
-            if (steps->ended == 2) break;
+    // Both one-second tracks play to their ends (each reader has told its end by then).
+    const auto play_to_the_ends = [&](int ends) {
+        for (int i = 0; i < 20000; ++i) {
+            {
+                std::lock_guard lock(steps->mutex);
+                if (steps->ended == ends) return true;
+            }
+            Pull(2205);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        Pull(2205);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(backend->pending_notifications(), 2u);
+        return false;
+    };
+    ASSERT_TRUE(play_to_the_ends(2));
     ASSERT_TRUE(backend->stop(first));
     uint32_t device = 0, code = 0;
     ASSERT_TRUE(backend->take_notification(&device, &code));
     EXPECT_EQ(device, second);
     EXPECT_EQ(code, ps::kMediaNotifySuccessful);
     EXPECT_FALSE(backend->take_notification(&device, &code));
+    // Left alone, both ends are told.
+    ASSERT_TRUE(backend->play(first, 1, 2));
+    ASSERT_TRUE(backend->play(second, 2, 3));
+    ASSERT_TRUE(play_to_the_ends(4));
+    std::vector<uint32_t> told;
+    while (backend->take_notification(&device, &code)) told.push_back(device);
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<uint32_t>{std::min(first, second), std::max(first, second)}));
 }
 
 }  // namespace cd_reader_test

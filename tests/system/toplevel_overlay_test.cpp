@@ -16,6 +16,7 @@
 #include "platform/d3d/counters.h"
 #include "scenario/windows/script_window.h"
 #include "system/messagebox.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/golden.h"
 #include "tests/system/toplevel_fixture.h"
 

@@ -17,6 +17,7 @@
 #include "system/save_load_menu.h"
 #include "system/system_menu.h"
 #include "system/toplevel_actions.h"
+#include "tests/graphics/d3d/device_probe.h"
 #include "tests/graphics/golden.h"
 #include "tests/system/toplevel_fixture.h"
 
@@ -131,7 +132,7 @@ TEST_F(ToplevelResetTest, ARenderTargetLetsGoBeforeAResetAndKeepsItsPictureWhenA
     EXPECT_EQ(snapshot.losses(), 0u);
     EXPECT_EQ(pixel(snapshot), 0xFF336699u);
 
-    device()->FailResetsForTesting(1);
+    d3d::FailResets(*device(), 1);
     EXPECT_NE(g_d3d_app->Reset(nullptr), S_OK);
     EXPECT_FALSE(snapshot);
     ASSERT_EQ(g_d3d_app->Reset(nullptr), S_OK);

@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include "tests/graphics/d3d/device_fixture.h"
+#include "tests/graphics/d3d/device_probe.h"
 
 namespace d3d_test {
 namespace device_test {
@@ -107,11 +108,11 @@ TEST_F(DeviceTest, ResetFailsWhileADefaultPoolResourceIsHeld) {
 }
 
 TEST_F(DeviceTest, LostDeviceRefusesResetUntilItCanBeReset) {
-    device_->LoseForTesting();
+    d3d::LoseDevice(*device_);
     EXPECT_EQ(device_->TestCooperativeLevel(), d3d::kDeviceLost);
     EXPECT_EQ(device_->Reset(&params_), d3d::kDeviceLost);
     EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), d3d::kDeviceLost);
-    device_->RegainForTesting();
+    d3d::RegainDevice(*device_);
     EXPECT_EQ(device_->TestCooperativeLevel(), d3d::kDeviceNotReset);
     EXPECT_EQ(device_->Reset(&params_), kOk);
     EXPECT_EQ(device_->TestCooperativeLevel(), kOk);
@@ -175,7 +176,7 @@ TEST_F(DeviceTest, RefusedFormatsAreReportedByTheFormatCheck) {
     EXPECT_EQ(d3d_->CheckDeviceFormat(0, d3d::DeviceType::Hal, d3d::Format::X8R8G8B8, 0,
                                       d3d::ResourceType::Texture, d3d::Format::R8G8B8),
               d3d::kNotAvailable);
-    d3d_->SetRefusedFormatsForTesting({d3d::Format::A8R8G8B8});
+    d3d::RefuseFormats(*d3d_, {d3d::Format::A8R8G8B8});
     EXPECT_EQ(d3d_->CheckDeviceFormat(0, d3d::DeviceType::Hal, d3d::Format::X8R8G8B8, 0,
                                       d3d::ResourceType::Texture, d3d::Format::A8R8G8B8),
               d3d::kNotAvailable);

@@ -8,6 +8,7 @@
 #include "platform/d3d/counters.h"
 #include "platform/d3d/glsl_effect.h"
 #include "tests/graphics/d3d/device_fixture.h"
+#include "tests/graphics/d3d/device_probe.h"
 
 namespace d3d_test {
 namespace drawing_test {
@@ -309,10 +310,17 @@ TEST_F(DeviceTest, ClipPlaneCutsWorldGeometryOnly) {
     device_->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, quad, sizeof(SceneVertex));
     EXPECT_EQ(At(BackBuffer(), 20, 24), 0xFFFF0000u);
     ASSERT_EQ(device_->Reset(&params_), kOk);
-    float back[4] = {9, 9, 9, 9};
-    ASSERT_EQ(device_->GetClipPlane(0, back), kOk);
-    EXPECT_EQ(back[0], 0.0f);
-    EXPECT_EQ(back[3], 0.0f);
+    // The plane after a reset is all zeros: switched on, it keeps everything.
+    device_->SetRenderState(d3d::rs::kLighting, 0);
+    device_->SetRenderState(d3d::rs::kCullMode, d3d::cull::kNone);
+    device_->SetTransform(d3d::ts::kView, view);
+    device_->SetTransform(d3d::ts::kProjection, projection);
+    device_->SetTransform(d3d::ts::kWorld, world);
+    device_->SetRenderState(d3d::rs::kClipPlaneEnable, 1);
+    device_->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(kSceneFvf);
+    device_->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, quad, sizeof(SceneVertex));
+    EXPECT_EQ(At(BackBuffer(), 20, 24), 0xFFFF0000u);
 }
 
 TEST_F(DeviceTest, DepthTestKeepsTheNearerSurface) {
@@ -422,13 +430,9 @@ TEST_F(DeviceTest, RenderingIntoATextureAndDrawingIt) {
     EXPECT_EQ(At(image, 21, 20), 0xFFFF0000u);
     EXPECT_EQ(At(image, 21, 21), 0xFFFF0000u);
     EXPECT_EQ(At(image, 21, 22), 0xFF0000FFu);
-    // The render target reads back through a memory surface, top row first too.
-    std::shared_ptr<d3d::Surface> copy;
-    ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, d3d::Format::A8R8G8B8, d3d::Pool::SystemMem, &copy),
-              kOk);
-    ASSERT_EQ(device_->GetRenderTargetData(target->GetSurfaceLevel(0).get(), copy.get()), kOk);
+    // The render target reads back top row first too.
     d3d::ArgbImage pixels;
-    ASSERT_EQ(d3d::ReadSurfacePixels(copy.get(), &pixels), kOk);
+    ASSERT_EQ(d3d::ReadSurfacePixels(target->GetSurfaceLevel(0).get(), &pixels), kOk);
     EXPECT_EQ(At(pixels, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(At(pixels, 0, 7), 0xFF0000FFu);
 }
@@ -467,7 +471,7 @@ TEST_F(DeviceTest, ColorFillsLeaveWhatOneFillAfterAnotherLeaves) {
         for (const d3d::Pool pool : {d3d::Pool::Default, d3d::Pool::SystemMem}) {
             SCOPED_TRACE(pool == d3d::Pool::Default ? "render target" : "memory");
             SCOPED_TRACE(software ? "software" : "GPU");
-            device_->SetDrawsInSoftwareForTesting(software);
+            d3d::SetDrawsInSoftware(*device_, software);
             std::shared_ptr<d3d::Surface> batch, one_by_one;
             const auto make = [&](std::shared_ptr<d3d::Surface>* out) {
                 if (pool == d3d::Pool::SystemMem)

@@ -34,6 +34,16 @@ TEST(Math, ProductsApplyTheLeftMatrixFirst) {
     ExpectNear(p, {1, 0, 0});
 }
 
+// A matrix made by turning through no angle holds -0 where sines were: still the identity.
+TEST(Math, IdentityIsComparedAsNumbers) {
+    d3d::Matrix m;
+    d3d::MatrixRotationZ(&m, -0.0f);
+    m.m[1][0] = -0.0f;
+    EXPECT_TRUE(d3d::MatrixIsIdentity(m));
+    m.m[3][0] = 1e-7f;
+    EXPECT_FALSE(d3d::MatrixIsIdentity(m));
+}
+
 TEST(Math, LookAtAndPerspectiveAreLeftHandedWithDepthZeroToOne) {
     d3d::Matrix view, projection;
     d3d::MatrixLookAtLH(&view, {0, 100, -100}, {0, 0, 0}, {0, 1, 0});

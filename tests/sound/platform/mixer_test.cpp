@@ -32,8 +32,7 @@ protected:
     void SetUp() override { ASSERT_EQ(ps::Device::Open(ps::OutputKind::Null, kStereo, &device_), ps::kOk); }
 
     std::shared_ptr<ps::Buffer> Make(const ps::WaveFormat& format, const void* bytes, uint32_t size,
-                                     uint32_t flags = ps::kBufferCtrlVolume | ps::kBufferCtrlPan |
-                                                      ps::kBufferCtrlFrequency) {
+                                     uint32_t flags = ps::kBufferCtrlVolume | ps::kBufferCtrlPan) {
         std::shared_ptr<ps::Buffer> buffer;
         EXPECT_EQ(device_->CreateBuffer(flags, format, size, &buffer), ps::kOk);
         if (!buffer) return nullptr;
@@ -88,7 +87,6 @@ TEST_F(MixerTest, AOneShotVoiceStopsAtItsEndFollowedBySilenceAndRewinds) {
     buffer->GetCurrentPosition(&cursor, nullptr);
     EXPECT_EQ(status, 0u);
     EXPECT_EQ(cursor, 0u);
-    EXPECT_EQ(device_->PlayingCount(), 0u);
 }
 
 TEST_F(MixerTest, ThePlayCursorAdvancesWithPulledFramesAndStopKeepsIt) {
@@ -108,7 +106,8 @@ TEST_F(MixerTest, ThePlayCursorAdvancesWithPulledFramesAndStopKeepsIt) {
     Pull(50);
     buffer->GetCurrentPosition(&play, nullptr);
     EXPECT_EQ(play, 600u);
-    EXPECT_EQ(device_->FramesMixed(), 250u);
+    // Stopped frames are not counted as played.
+    EXPECT_EQ(buffer->PlayedFrames(), 150u);
 }
 
 struct GainCase {
@@ -161,12 +160,6 @@ TEST_F(MixerTest, AVoiceAtHalfTheOutputRateIsInterpolatedAndAdvancesAtHalfSpeed)
     uint32_t cursor = 0;
     buffer->GetCurrentPosition(&cursor, nullptr);
     EXPECT_EQ(cursor, 4u);  // two mono frames
-
-    // A frequency change takes effect from the next frame.
-    ASSERT_EQ(buffer->SetFrequency(44100), ps::kOk);
-    uint32_t hz = 0;
-    buffer->GetFrequency(&hz);
-    EXPECT_EQ(hz, 44100u);
 }
 
 TEST_F(MixerTest, VoicesAreSummedAndSaturate) {
@@ -186,9 +179,8 @@ TEST_F(MixerTest, VoicesAreSummedAndSaturate) {
 TEST_F(MixerTest, DroppingTheLastReferenceStopsTheVoice) {
     auto buffer = MakeStereo(std::vector<int16_t>(8, 1000));
     buffer->Play(ps::kPlayLooping);
-    EXPECT_EQ(device_->PlayingCount(), 1u);
+    EXPECT_EQ(Pull(1)[0], 1000);
     buffer.reset();
-    EXPECT_EQ(device_->PlayingCount(), 0u);
     EXPECT_EQ(Pull(2)[0], 0);
 }
 
@@ -222,14 +214,11 @@ TEST_F(MixerTest, BadLocksAndControlsAreRefused) {
     EXPECT_EQ(plain->Lock(0, 0, &region, 0), ps::kErrInvalidParam);
     EXPECT_EQ(plain->SetVolume(-100), ps::kErrControlUnavail);
     EXPECT_EQ(plain->SetPan(100), ps::kErrControlUnavail);
-    EXPECT_EQ(plain->SetFrequency(22050), ps::kErrControlUnavail);
 
     auto full = MakeStereo(std::vector<int16_t>(8));
     EXPECT_EQ(full->SetVolume(1), ps::kErrInvalidParam);
     EXPECT_EQ(full->SetVolume(-10001), ps::kErrInvalidParam);
     EXPECT_EQ(full->SetPan(10001), ps::kErrInvalidParam);
-    EXPECT_EQ(full->SetFrequency(99), ps::kErrInvalidParam);
-    EXPECT_EQ(full->SetCurrentPosition(32), ps::kErrInvalidParam);
 }
 
 TEST_F(MixerTest, CreationAcceptsOnlyPlayablePcm) {
@@ -271,4 +260,4 @@ TEST(SoundDeviceTest, TheOutputMustBeSixteenBitStereo) {
     EXPECT_FALSE(device);
 }
 
-}  // namespace
+}  // namespace mixer_test

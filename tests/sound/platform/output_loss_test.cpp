@@ -116,10 +116,10 @@ bool PulseaudioInstalled() {
     return false;
 }
 
-// Waits until the mixer has run on past `frames`.
-bool MixesPast(const ps::Device& device, uint64_t frames) {
+// Waits until the mixer has taken more than `frames` from a playing buffer.
+bool MixesPast(const ps::Buffer& buffer, uint64_t frames) {
     const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
-    while (device.FramesMixed() <= frames) {
+    while (buffer.PlayedFrames() <= frames) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(10ms);
     }
@@ -158,12 +158,12 @@ TEST(SoundOutputLossTest, ARestartedSoundServerIsToldOnceAndTheOutputComesBack) 
         std::shared_ptr<ps::Buffer> music;
         ASSERT_EQ(device->CreateBuffer(0, stereo, 44100 * 4, &music), ps::kOk);
         ASSERT_EQ(music->Play(ps::kPlayLooping), ps::kOk);
-        ASSERT_TRUE(MixesPast(*device, 0));
+        ASSERT_TRUE(MixesPast(*music, 0));
 
         server.Kill();
         ASSERT_TRUE(told.WaitFor(1));
         // The game plays on, silently: what waits for a sound's end goes on.
-        ASSERT_TRUE(MixesPast(*device, device->FramesMixed()));
+        ASSERT_TRUE(MixesPast(*music, music->PlayedFrames()));
 
         ASSERT_TRUE(server.Start());
         ASSERT_TRUE(told.WaitFor(2));
@@ -175,7 +175,7 @@ TEST(SoundOutputLossTest, ARestartedSoundServerIsToldOnceAndTheOutputComesBack) 
             EXPECT_TRUE(told.events[1].first);
             EXPECT_EQ(told.events[1].second, "SDL audio (pulseaudio)");
         }
-        EXPECT_TRUE(MixesPast(*device, device->FramesMixed()));
+        EXPECT_TRUE(MixesPast(*music, music->PlayedFrames()));
         device.reset();
     }
     std::filesystem::remove_all(folder);
