@@ -37,10 +37,6 @@ void SetEffectTexture(D3DTexture* texture) {
     if (r != S_OK) WriteLogLine("%s: %s", "D3D_SetTexture", HResultText(r));
 }
 
-const uint16_t* QuadIndices() {
-    return g_quad_indices;
-}
-
 void BillboardDesc::Set(const platform::d3d::Vector3& at, float half_width, float half_height, uint32_t argb,
                         const float uv_rect[4], float angle) {
     position[0] = at.x;
