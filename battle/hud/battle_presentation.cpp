@@ -123,6 +123,9 @@ public:
                         const std::vector<int32_t>&) override {
         main(facade_->set_conditions(unit_id, ids));
     }
+    // Behind everything the second container holds, every aura is brought to its end
+    // state at once (after a restore).
+    void fast_forward_auras() override { facade_->get_sub_container()->push(facade_->fast_forward_auras()); }
     void set_footer(int32_t unit_id, const std::string& text) override {
         main(facade_->set_footer(unit_id, counted_string_t::from_std_string(text)));
     }

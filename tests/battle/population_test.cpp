@@ -37,6 +37,7 @@
 #include "battle/unit/unit.h"
 #include "data/companions.h"
 #include "data/game_data.h"
+#include "effects/runtime/effect.h"
 #include "tests/battle/act_fixture.h"
 #include "tests/battle/actors_fixture.h"
 #include "tests/battle/drawn_map.h"
@@ -945,6 +946,24 @@ TEST_F(PopulationTest, TheSetUpsConditionsReachTheActorItAddedBeforeThem) {
     EXPECT_EQ(actor->conditions->ids, (std::vector<int32_t>{kBlessed}));
     ASSERT_EQ(result.companions.size(), 1u);
     EXPECT_NE(facade->implement->find_actor(result.companions.begin()->first), nullptr);
+    EndTheRealPresentation();
+}
+
+// After a restore the battle brings every aura to its end state on the screen, in
+// the presentation's second container.
+// The fast-forward runs the world's effects a second ahead with the auras.
+TEST_F(PopulationTest, FastForwardingTheAurasIsQueuedOnTheRealPresentation) {
+    struct Ticker : CEffect {
+        Ticker() : CEffect(kCategoryNoDraw, kGroupWorld, 1, 0, 1) {}
+        bool Update(double) override { return true; }
+    };
+    ASSERT_NE(StartOnTheRealPresentation(), nullptr);
+    for (int i = 0; i < 100 && !bs->interface->driver_empty(); ++i) bs->interface->advance_driver(0.1);
+    const auto ticker = NewEffect<Ticker>();
+    const double before = ticker->time;
+    bt::queue_fast_forward_auras(*bs);
+    for (int i = 0; i < 10 && !bs->interface->driver_empty(); ++i) bs->interface->advance_driver(0.0);
+    EXPECT_GT(ticker->time - before, 0.9);  // thirty steps of 1/30 s, less its first
     EndTheRealPresentation();
 }
 
