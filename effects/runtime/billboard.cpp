@@ -216,7 +216,7 @@ std::shared_ptr<CBillboard> CVertexMgr::AddPrimitive(std::shared_ptr<CBillboard>
     if (!primitive) return nullptr;
     const int32_t layer = primitive->layer;
     if (layer < 0 || layer >= kLayerCount) return primitive;  // no batcher draws such a layer
-    CVertexMgr* mgr = g_by_layer[layer];
+    CVertexMgr* mgr = ForLayer(layer);
     if (!mgr) mgr = NewEffect<CVertexMgr>(layer).get();  // the effect list holds it
     if (primitive->flags & CBillboard::kHeld) return primitive;
     int32_t at;
