@@ -58,6 +58,8 @@
 #include "effects/dispatch/effect_table.h"
 #include "effects/dispatch/puppet_effects.h"
 #include "effects/runtime/effect.h"
+#include "effects/runtime/effect_device.h"
+#include "effects/runtime/effect_sound.h"
 #include "effects/runtime/scene_link.h"
 #include "engine/process_body.h"
 #include "engine/script/LuaScript.h"
@@ -536,6 +538,8 @@ int RunGame() {
     system::InstallStaffrollService();
     InstallFieldServices();
     InstallEffectTestLink();
+    InstallGraphicsEffectDevice();
+    InstallSoundLayerEffectSink();
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();
     effects::InstallArrowHits();

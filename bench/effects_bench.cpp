@@ -29,6 +29,7 @@
 #include "effects/runtime/particle_scene.h"
 #include "effects/thunder/thunder_beam.h"
 #include "graphics/d3d_texture.h"
+#include "tests/effects/particles_in_use.h"
 
 namespace {
 
@@ -381,7 +382,7 @@ void BM_ParticleScene2000(benchmark::State& state) {
         CEffect::UpdateAll(1.0 / 60);
         CEffect::DrawPass(5, 0x80000000u);
     }
-    state.counters["particles"] = benchmark::Counter(static_cast<double>(scene->ParticlesInUse()));
+    state.counters["particles"] = benchmark::Counter(static_cast<double>(ParticlesInUse(*scene)));
     state.counters["draws_per_frame"] = benchmark::Counter(
         static_cast<double>(device.draws) / static_cast<double>(std::max<int64_t>(1, state.iterations())));
     scene.reset();

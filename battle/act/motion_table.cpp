@@ -167,10 +167,6 @@ void unload_motions() {
     loaded.table.reset();
 }
 
-const motion_t* find_motion(int32_t motion, int32_t variant) {
-    return find_motion(load_motions(), motion, variant);
-}
-
 const motion_t* find_motion(const motion_table_t& table, int32_t motion, int32_t variant) {
     if (variant != 0) {
         const auto it = table.find(motion_key(motion, variant));

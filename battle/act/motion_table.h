@@ -98,9 +98,8 @@ motion_table_t& load_motions();
 // Drops the table: the next call reads the data file again. For tests, each on game
 // data of its own; a motion found before must not be used after.
 void unload_motions();
-// The race's variant of the motion, else variant 0; null when neither exists.
-const motion_t* find_motion(int32_t motion, int32_t variant);
-// The same lookup in a given table.
+// The race's variant of the motion in the table, else variant 0; null when neither
+// exists.
 const motion_t* find_motion(const motion_table_t& table, int32_t motion, int32_t variant);
 
 // Reading a document into a table (the loader's own steps, open for tests): the

@@ -37,6 +37,7 @@ resolved_range_t resolve_requested_range(const range_request_t& request) {
     for (target_group_t& g : found.groups)
         out.groups.push_back(aimed_group_t{g.aim, std::move(g.cells), std::move(g.units)});
     out.cells = std::move(found.candidates);
+    out.nearest_mode = found.nearest_mode;
     return out;
 }
 

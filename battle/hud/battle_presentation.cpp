@@ -126,6 +126,8 @@ public:
     void change_aura(int32_t unit_id, int32_t kind, bool on, float scale) override {
         main(facade_->change_aura(unit_id, kind, scale, on));
     }
+    // Behind everything the second container holds, every aura is brought to its end
+    // state at once (after a restore).
     void fast_forward_auras() override { facade_->get_sub_container()->push(facade_->fast_forward_auras()); }
     void set_footer(int32_t unit_id, const std::string& text) override {
         main(facade_->set_footer(unit_id, counted_string_t::from_std_string(text)));

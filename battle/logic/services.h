@@ -72,6 +72,7 @@ struct aimed_group_t {
 struct resolved_range_t {
     std::vector<aimed_group_t> groups;   // in a stable order
     std::vector<stratum::cell_t> cells;  // every cell of the range
+    bool nearest_mode = false;           // the reach range aims at the nearest target
 };
 struct range_request_t {
     const info::skillinf_t* record = nullptr;

@@ -131,7 +131,8 @@ void play_notes(lower_notes_t& notes, const lower_result_t& result) {
 // The equip result's presentation; then the player's turn passes as a stay turn.
 int32_t finish_equipment_change(main_t& controller, data::result_id result, inputter::state_t& frame) {
     battle_system_t& system = *controller.system;
-    if (screen_services().update_markers) screen_services().update_markers();
+    // What the player wears now may change its marker and how it stands on the floor.
+    refresh_player_floor_state(system);
     const auto player = system.get_active_player();
     if (player) {
         const Interface::interface_t* f = screen_facade();

@@ -109,8 +109,8 @@ bool lookup_key(const key_config_t& record, int32_t id, uint8_t& out) {
     if (id >= 50 && id <= 57) {
         const int32_t i = id - 50;
         out = i < 4 ? record.directions1[i] : record.directions2[i - 4];
-    } else if (const key_slot_t* s = first_slot(record, id)) {
-        copy_slot_key{id, out}(*s, id);
+    } else if (const auto [found, code] = record.key_of(id); found) {
+        out = code;
     }
     return false;
 }
@@ -292,8 +292,10 @@ bool is_reserved_key(uint8_t key) {
 // ---- single bindings --------------------------------------------------------------------------
 
 std::pair<bool, uint8_t> key_config_t::key_of(int32_t id) const {
-    const overlapable_t* slot = binding_of(id);
-    return slot ? std::pair<bool, uint8_t>{true, slot->key} : std::pair<bool, uint8_t>{false, 0};
+    uint8_t code = 0;
+    const key_slot_t* slot = first_slot(*this, id);
+    const bool found = slot != nullptr && copy_slot_key{id, code}(*slot, id);
+    return {found, code};
 }
 
 bool key_config_t::assign_key(int32_t id, uint8_t code) {

@@ -8,6 +8,7 @@
 #include "battle/logic/services.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/screen/screen_services.h"
+#include "battle/stratum/area_geometry.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/rogue_map.h"
@@ -106,6 +107,19 @@ std::vector<stratum::grid_no> grid_numbers(const cells_t& cells) {
     return out;
 }
 
+// A nearest-target range previews one target: the group whose area holds the
+// player's cell comes first and the others go.
+void keep_group_at_player(logic::resolved_range_t& range, const unit::unit_t& player) {
+    const stratum::cell_t me = player.area().begin;
+    const stratum::both_edge_t my_cell{me, {me.x + 1, me.z + 1}};
+    const auto holds_me = [&](const logic::aimed_group_t& g) {
+        return stratum::areas_overlap(g.area, my_cell);
+    };
+    const auto found = std::find_if(range.groups.begin(), range.groups.end(), holds_me);
+    if (found != range.groups.end()) std::rotate(range.groups.begin(), found, found + 1);
+    range.groups.resize(1);
+}
+
 range_preview_t build_range_preview(battle_system_t& system, const info::skillinf_t* skill,
                                     const info::skillinf_t* item, bool focus) {
     range_preview_t preview;
@@ -122,6 +136,7 @@ range_preview_t build_range_preview(battle_system_t& system, const info::skillin
             for (const auto& u : group.units)
                 if (u) add_area_cells(range.cells, u->area());
     }
+    if (range.nearest_mode && range.groups.size() > 1) keep_group_at_player(range, *player);
 
     cells_t yellow, range_list, object_cells;
     const bool covered_yellow = (skill->raw[83] & 0x08) != 0;

@@ -22,18 +22,12 @@ bool operator<(const corridor_t& a, const corridor_t& b) {
 
 // ---- accessors ------------------------------------------------------------------------------------
 
-int32_t floor_cells_t::stratum_room_of_cell(grid_no n) const {
-    return floor->stratum_room_of_cell(n);
-}
 int32_t floor_cells_t::room_index_at(cell_t cell) const {
     return floor->room_index_at(cell);
 }
 corridor_step_t floor_cells_t::corridor_step(grid_no a, grid_no b,
                                              const std::vector<grid_no>& blocked) const {
     return floor->corridor_step(a, b, blocked);
-}
-both_edge_t floor_areas_t::stratum_room_area(int32_t room) const {
-    return floor->stratum_room_area(room);
 }
 const std::vector<grid_no>& floor_areas_t::stratum_room_at(int32_t room) const {
     return floor->stratum_room_at(room);

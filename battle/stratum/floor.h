@@ -83,16 +83,13 @@ struct passage_segment_t {
 // Cells and rooms.
 struct floor_cells_t {
     floor_t* floor;
-    int32_t stratum_room_of_cell(grid_no n) const;
     int32_t room_index_at(cell_t cell) const;
     corridor_step_t corridor_step(grid_no a, grid_no b, const std::vector<grid_no>& blocked) const;
-    passage_segment_t passage_segment(grid_no a, grid_no b) const;
     std::vector<grid_no> floor_route(grid_no from, grid_no to, const std::vector<grid_no>& avoid) const;
 };
 // Room areas and doors.
 struct floor_areas_t {
     floor_t* floor;
-    both_edge_t stratum_room_area(int32_t room) const;
     const std::vector<grid_no>& stratum_room_at(int32_t room) const;
 };
 // The radar (its drawing comes with the minimap).

@@ -12,9 +12,6 @@
 
 namespace quenlow::stratum {
 
-passage_segment_t floor_cells_t::passage_segment(grid_no a, grid_no b) const {
-    return floor->passage_segment(a, b);
-}
 std::vector<grid_no> floor_cells_t::floor_route(grid_no from, grid_no to,
                                                 const std::vector<grid_no>& avoid) const {
     return floor->floor_route(from, to, avoid);

@@ -95,10 +95,6 @@ world3_t cell_to_world3(cell_t cell) {
     return {grid_to_world_axis(f.x, grid_width, false), 0.0f, grid_to_world_axis(f.z, grid_height, true)};
 }
 
-world3_t grid_no_to_world3(grid_no n) {
-    return cell_to_world3(grid_no_to_cell(n));
-}
-
 world3_t grid_area_center_world(const both_edge_t& area) {
     return grid_to_world3(grid_area_center(area), kNaN);
 }
@@ -144,10 +140,6 @@ float offset_angle(cell_t v) {
 float vector2_angle(float x, float z) {
     if (x == 0.0f && z == 0.0f) return kNaN;
     return std::atan2(z, x) + kHalfPi;
-}
-
-float vector3_angle(const world3_t& v) {
-    return vector2_angle(v.x, -v.z);
 }
 
 int32_t angle_to_direction(float angle) {

@@ -55,7 +55,6 @@ float2_t grid_area_pair_center(const both_edge_t& a, const both_edge_t& b);
 float grid_to_world_axis(float c, int32_t size, bool flip);
 float world_to_grid_axis(float w, int32_t size, bool flip);
 world3_t cell_to_world3(cell_t cell);
-world3_t grid_no_to_world3(grid_no n);
 world3_t grid_area_center_world(const both_edge_t& area);
 // A NaN height leaves y at 0.
 world3_t grid_to_world3(float2_t position, float height);
@@ -70,8 +69,6 @@ int32_t direction_rotate(int32_t d, int32_t steps);
 // atan2(z, x) + pi/2 in single precision; NaN for a zero vector.
 float offset_angle(cell_t v);
 float vector2_angle(float x, float z);
-// The same on the horizontal plane of a world vector (world z negated).
-float vector3_angle(const world3_t& v);
 // The nearest of the eight directions; -1 for NaN.
 int32_t angle_to_direction(float angle);
 

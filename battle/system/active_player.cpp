@@ -86,11 +86,6 @@ std::shared_ptr<unit::player_unit_t> find_active_player(battle_system_t& system)
     return found;
 }
 
-int32_t active_player_id(battle_system_t& system) {
-    const auto player = find_active_player(system);
-    return player ? player->id : 0;
-}
-
 bool btl_set_active_player(int32_t id) {
     if (id == 0) return false;
     battle_system_t* system = battle_system();

@@ -19,8 +19,6 @@ class battle_system_t;
 // The cached active player, else the first unit (by id) whose type word marks the
 // player, which becomes the cache; null when there is none.
 std::shared_ptr<unit::player_unit_t> find_active_player(battle_system_t& system);
-// Its unit id, 0 without one.
-int32_t active_player_id(battle_system_t& system);
 
 // Makes the party member of `id` the active player (game variable 0 without a
 // battle); during a battle only while the controller waits for a command or a camp

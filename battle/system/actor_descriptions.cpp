@@ -161,13 +161,6 @@ void refresh_visibility_after_actor(battle_system_t& system, int32_t flag) {
     if (!collector.marked.empty()) p.set_markers(collector.marked);
 }
 
-void update_enemy_footer(battle_system_t& system, const unit::unit_t& enemy) {
-    const auto* e = dynamic_cast<const unit::enemy_unit_t*>(&enemy);
-    if (e == nullptr || !system.interface) return;
-    system.interface->set_footer_value(e->id, e->base_name().to_std_string(),
-                                       (e->flags() & unit::kTypeRankEnemy) != 0, e->max_hp(), e->status().hp);
-}
-
 void queue_fast_forward_auras(battle_system_t& system) {
     if (system.interface) system.interface->fast_forward_auras();
 }

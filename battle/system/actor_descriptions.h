@@ -34,8 +34,6 @@ void after_unit_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag)
 void after_lower_actor(battle_system_t& system, unit::lower_t& object, int32_t flag);
 // Only for flag 2 with an active player: the visibility for the player's sight.
 void refresh_visibility_after_actor(battle_system_t& system, int32_t flag);
-// An enemy's footer with its name, boss flag and hit points.
-void update_enemy_footer(battle_system_t& system, const unit::unit_t& enemy);
 
 // Brings every aura to its end state at once ("sub"), after a restore.
 void queue_fast_forward_auras(battle_system_t& system);

@@ -150,19 +150,6 @@ void write_floor_objects(const system_t& system, tagged_writer_t& array) {
         if (object) write_object_document(*object, array);
 }
 
-std::vector<uint8_t> save_battle_objects(const system_t& system) {
-    tagged_writer_t root = tagged_writer_t::open_root_array();
-    {
-        tagged_writer_t units = root.open_child_array();
-        write_units(system, units);
-    }
-    {
-        tagged_writer_t lowers = root.open_child_array();
-        write_floor_objects(system, lowers);
-    }
-    return root.close_scope();
-}
-
 std::shared_ptr<unit::unit_t> load_unit(system_t& system, const tagged_node_t& document, int32_t& saved_id,
                                         std::set<int32_t>* taken) {
     if (!document.is_object()) return nullptr;
@@ -222,15 +209,6 @@ std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_
         return make_object<unit::ltrap_t>(p);
     }
     return make_object<unit::lower_t>(p);
-}
-
-bool restore_battle_objects(system_t& system, const std::vector<uint8_t>& document) {
-    tagged_node_t root;
-    const uint8_t* cursor = document.data();
-    tagged_parse(root, cursor, document.data() + document.size(), false);
-    const tagged_node_t* units = root.is_array() ? root.at(0) : nullptr;
-    const tagged_node_t* lowers = root.is_array() ? root.at(1) : nullptr;
-    return restore_battle_objects(system, units, lowers);
 }
 
 bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers,

@@ -32,8 +32,6 @@ void write_object_document(const unit::object_t& object, tagged_writer_t& array)
 // scope of the array.
 void write_units(const system_t& system, tagged_writer_t& array);
 void write_floor_objects(const system_t& system, tagged_writer_t& array);
-// A document of its own: one array holding the units' array and the floor objects'.
-std::vector<uint8_t> save_battle_objects(const system_t& system);
 
 // The load factories (no registration); null when the record for "race" is missing,
 // the cell is off the grid, or the document is no object. With `taken` (the ids this
@@ -50,7 +48,5 @@ std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_
 // restored objects' saved ids mapped to their new ones.
 bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers,
                             std::map<int32_t, int32_t>* saved_ids = nullptr);
-// The same from a document that save_battle_objects wrote.
-bool restore_battle_objects(system_t& system, const std::vector<uint8_t>& document);
 
 }  // namespace quenlow::battle

@@ -93,15 +93,9 @@ void load_entry(bt_text_group_t& group, const tagged_object_t::member_t& member)
 
 constexpr const wchar_t* kPlaceholders[8] = {L"<unit>", L"<skill>", L"<item>", L"<item2>",
                                              L"<trap>", L"<num>",   L"<str>",  L"<col>"};
-constexpr const wchar_t* kSkillColour = L"[ff80ff]";
 
 std::wstring wide(const char* text) {
     return text != nullptr ? ToWide(text, -1, CP_THREAD_ACP) : std::wstring();
-}
-
-std::wstring group1_name(int32_t id) {
-    const counted_string_t& name = get_bt_text(1, id);
-    return ToWide(name.c_str(), name.length(), CP_THREAD_ACP);
 }
 
 int format_wide(wchar_t* buffer, size_t size, const wchar_t* format, va_list args) {
@@ -219,26 +213,10 @@ bt_message_t& bt_text_message_t::fill_text(int32_t kind, const counted_string_t&
     return fill(kind, text.c_str(), colour);
 }
 
-bt_text_message_t& bt_text_message_t::fill_unit_name(int32_t id, const wchar_t* colour) {
-    return fill(0, group1_name(id).c_str(), colour);
-}
-
-bt_text_message_t& bt_text_message_t::fill_skill_name(int32_t id) {
-    return fill(1, group1_name(id).c_str(), kSkillColour);
-}
-
 bt_text_message_t& bt_text_message_t::fill_number(int32_t n) {
     wchar_t buffer[64];
     format_wide64(buffer, L"%d", n);
     return fill(5, buffer, nullptr);
-}
-
-bt_text_message_t& bt_text_message_t::fill_col(const wchar_t* text) {
-    return fill(7, text != nullptr ? text : L"", nullptr);
-}
-
-bt_text_message_t& bt_text_message_t::fill_str(const char* text) {
-    return fill(6, wide(text).c_str(), nullptr);
 }
 
 counted_string_t bt_text_message_t::to_narrow() const {

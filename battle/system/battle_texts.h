@@ -53,16 +53,12 @@ public:
     bt_message_t& fill(int32_t kind, const char* text, const char* colour) override;
     bt_message_t& fill_text(int32_t kind, const counted_string_t& text, const char* colour) override;
 
-    bt_text_message_t& fill_unit_name(int32_t id, const wchar_t* colour);
     // The category rule of the message interface.
     bt_text_message_t& fill_name(int32_t id) override {
         bt_message_t::fill_name(id);
         return *this;
     }
-    bt_text_message_t& fill_skill_name(int32_t id);
     bt_text_message_t& fill_number(int32_t n);
-    bt_text_message_t& fill_col(const wchar_t* text);
-    bt_text_message_t& fill_str(const char* text);
 
     counted_string_t to_narrow() const override;
     const std::wstring& text() const { return text_; }

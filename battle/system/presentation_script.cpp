@@ -10,6 +10,7 @@
 #include "battle/base/interface.h"
 #include "battle/base/logic_serial.h"
 #include "battle/logic/services.h"
+#include "battle/logic/texts.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
@@ -287,7 +288,7 @@ void btl_added_summons(battle_system_t& system) {
     for (const deviltry_entry_t& entry : current_deviltry_lists().entries) {
         if (entry.runtime == nullptr || before.count(entry.runtime) != 0 || f == nullptr) continue;
         bt_text_message_t message = get_bt_plain_text(kTextSummonable);
-        message.fill_text(kMessageSkill, get_bt_text(1, entry.runtime->skill_id()), "[ff80ff]");
+        logic::fill_skill_name(message, entry.runtime->skill_id());
         f->get_sub_container()->push(f->log(logic_serial, message.to_narrow()));
     }
 }

@@ -294,10 +294,6 @@ std::optional<candidate_t> companion_candidate(battle_system_t& system, int32_t 
 
 }  // namespace
 
-bool can_add_companion(battle_system_t& system, int32_t valet_id) {
-    return companion_candidate(system, valet_id).has_value();
-}
-
 added_companion_t add_companion(battle_system_t& system, int32_t valet_id,
                                 const add_companion_options_t& options) {
     const auto candidate = companion_candidate(system, valet_id);
@@ -354,36 +350,6 @@ bool has_valet(const battle_system_t& system, int32_t valet_id, bool living_only
     return find_valet(system, valet_id, living_only) != nullptr;
 }
 
-int32_t count_living_companions(const battle_system_t& system) {
-    int32_t n = 0;
-    for (const auto& valet : live_companions(system))
-        if (unit::unit_is_alive(*valet)) ++n;
-    return n;
-}
-
-bool has_companion(const battle_system_t& system, bool living_only) {
-    for (const auto& valet : live_companions(system))
-        if (!living_only || unit::unit_is_alive(*valet)) return true;
-    return false;
-}
-
-std::vector<std::shared_ptr<unit::valet_unit_t>> companions_with_passive(const battle_system_t& system,
-                                                                         int32_t kind) {
-    std::vector<std::shared_ptr<unit::valet_unit_t>> out;
-    for (auto& valet : live_companions(system))
-        if (unit::unit_is_alive(*valet) && valet->has_passive_effect(kind)) out.push_back(std::move(valet));
-    return out;
-}
-
-std::shared_ptr<unit::unit_t> party_tail(battle_system_t& system) {
-    const auto list = live_companions(system);
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (unit::unit_is_alive(**it)) return *it;
-    auto player = find_active_player(system);
-    if (player && unit::unit_is_alive(*player)) return player;
-    return nullptr;
-}
-
 const std::vector<int32_t>& static_unit_cells(battle_system_t& system) {
     if (!system.floor_object_list_a) {
         auto list = std::make_unique<std::vector<int32_t>>();
@@ -412,16 +378,6 @@ bool rect_has_object_1015(battle_system_t& system, const stratum::both_edge_t& r
             if (index >= 0 && std::binary_search(cells.begin(), cells.end(), index)) return true;
         }
     return false;
-}
-
-chain_key_t chain_key_of(const battle_system_t& system, const unit::unit_t& unit) {
-    if ((unit.flags() & unit::kTypePlayer) != 0) return {-1, false};
-    if (dynamic_cast<const unit::valet_unit_t*>(&unit) != nullptr) {
-        const auto it = system.valet_key_by_id.find(unit.id);
-        if (it != system.valet_key_by_id.end())
-            return {static_cast<int32_t>(it->second.cockpit), it->second.cockpit_flag};
-    }
-    return {};
 }
 
 std::vector<unit::event_entry_t> player_event_entries(battle_system_t& system, int32_t kind) {

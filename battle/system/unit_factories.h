@@ -100,37 +100,16 @@ struct added_companion_t {
 // no cell is found.
 added_companion_t add_companion(battle_system_t& system, int32_t valet_id,
                                 const add_companion_options_t& options = {});
-bool can_add_companion(battle_system_t& system, int32_t valet_id);
 
 // ---- questions about the units ----
 bool has_valet(const battle_system_t& system, int32_t valet_id, bool living_only);
 std::shared_ptr<unit::valet_unit_t> find_valet(const battle_system_t& system, int32_t valet_id,
                                                bool living_only);
-int32_t count_living_companions(const battle_system_t& system);
-bool has_companion(const battle_system_t& system, bool living_only);
-// Living companions holding a passive of the effect kind, in party order.
-std::vector<std::shared_ptr<unit::valet_unit_t>> companions_with_passive(const battle_system_t& system,
-                                                                         int32_t kind);
-// The last living companion, else the living player, else null.
-std::shared_ptr<unit::unit_t> party_tail(battle_system_t& system);
 // Sorted cell numbers of the units whose record marks them as never moving (cached).
 const std::vector<int32_t>& static_unit_cells(battle_system_t& system);
 // Whether a cell of the rectangle holds a floor object of data id 1015 (cached).
 bool rect_has_object_1015(battle_system_t& system, const stratum::both_edge_t& rect);
 
-// A unit's place in the party for sorting: flag clear before flag set, then the order
-// ascending (signed, so the player's -1 comes first).
-struct chain_key_t {
-    int32_t order = 0x7FFFFFFF;
-    bool flag = false;
-
-    friend bool operator<(const chain_key_t& a, const chain_key_t& b) {
-        return a.flag != b.flag ? b.flag : a.order < b.order;
-    }
-    friend bool operator==(const chain_key_t&, const chain_key_t&) = default;
-};
-// The player {-1}, a companion its party-order key, any other unit {0x7FFFFFFF}.
-chain_key_t chain_key_of(const battle_system_t& system, const unit::unit_t& unit);
 // The active player's event entries of the kind; none without a player.
 std::vector<unit::event_entry_t> player_event_entries(battle_system_t& system, int32_t kind);
 

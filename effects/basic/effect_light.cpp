@@ -122,10 +122,6 @@ std::shared_ptr<efEffect::CAutoLight> CreateAutoLight(const d3d::Vector3& positi
     return controller;
 }
 
-size_t EffectLightCount() {
-    return LightList().size();
-}
-
 void InstallEffectLights() {
     quenlow::effects::SetEffectLightStep(&efEffect::CLight::ApplyAll);
 }

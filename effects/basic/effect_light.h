@@ -59,8 +59,5 @@ std::shared_ptr<efEffect::CAutoLight> CreateAutoLight(const platform::d3d::Vecto
                                                       const platform::d3d::ColorValue& colour, float radius,
                                                       double fade_in, double hold, double fade_out);
 
-// The live lights in the order they take slots.
-size_t EffectLightCount();
-
 // Installs CLight::ApplyAll as the scene link's per-frame light step.
 void InstallEffectLights();

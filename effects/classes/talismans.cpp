@@ -78,12 +78,6 @@ void StepOwnedPiece(const CEffect& owner, CBillboard* piece, double dt, const Ve
     if (rotation) piece->current.rotation = *rotation;
 }
 
-float TalismanFacing(const Vec3& position, const Vec3& target) {
-    const float dx = target.x - position.x, dz = target.z - position.z;
-    if (std::fabs(dx) >= std::fabs(dz)) return dx >= 0 ? kPi / 2 : -kPi / 2;
-    return dz >= 0 ? 0.0f : kPi;
-}
-
 void SpawnHakutoSexy(const Vec3& c, float r) {
     for (int32_t i = 0; i < 80; ++i) {
         const float theta = kPi + static_cast<float>(i) * kPi / 20;

@@ -31,10 +31,6 @@ void DrawTalisman(CBillboard* piece);
 void StepOwnedPiece(const CEffect& owner, CBillboard* piece, double dt, const platform::d3d::Vector3& at,
                     const float* rotation);
 
-// The quarter turn from the position toward the target about the vertical: ±π/2 when
-// the x distance is at least the z distance (a tie goes to x), else 0 or π.
-float TalismanFacing(const platform::d3d::Vector3& position, const platform::d3d::Vector3& target);
-
 // A small bolt with pointed ends along a random direction d, from centre + inner × d
 // to centre + outer × d, its jitter U(1.8, 2.2) × the scale, 4 to 7 segments; the
 // texture is the bolt's own unless named.

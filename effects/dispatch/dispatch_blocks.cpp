@@ -78,6 +78,13 @@ Vec3 Facing(float angle) {
     return {std::sin(angle), 0, std::cos(angle)};
 }
 
+float AxisFacing(const Vec3& position, const Vec3& target) {
+    const Vec3 d = target - position;
+    constexpr float pi = platform::d3d::kPi;
+    if (std::fabs(d.x) >= std::fabs(d.z)) return d.x < 0 ? -pi / 2 : pi / 2;
+    return d.z < 0 ? pi : 0.0f;
+}
+
 float Distance(const Vec3& from, const Vec3& to) {
     const Vec3 d = to - from;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);

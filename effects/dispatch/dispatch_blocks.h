@@ -71,6 +71,9 @@ private:
 
 // (sin angle, 0, cos angle).
 Vec3 Facing(float angle);
+// The quarter turn from the position toward the target about the vertical: ±π/2 when
+// the x distance is at least the z distance (a tie goes to x), else 0 or π.
+float AxisFacing(const Vec3& position, const Vec3& target);
 float Distance(const Vec3& from, const Vec3& to);
 // The camera's look-at x and y with the request's z lowered by 1.
 Vec3 LookAtPlace(const EffectRequest& request);

@@ -102,13 +102,6 @@ struct RotateRow {
 };
 const ShapedRow<RotateRow> kRotateRows[] = {{{456}, {true, 3, false}}, {{457}, {false, 4, true}}};
 
-// The facing from position to target, snapped to the nearest axis.
-float AxisFacing(Req r) {
-    const Vec3 d = r.target - r.position;
-    if (std::fabs(d.x) >= std::fabs(d.z)) return d.x < 0 ? -kPi / 2 : kPi / 2;
-    return d.z < 0 ? kPi : 0.0f;
-}
-
 // Hakuto rings around the target: six at the height, and the centre when asked.
 template <class Build>
 void AroundTarget(Req r, float height, bool centre, Build build) {
@@ -338,13 +331,13 @@ void InstallSingleRows() {
         PlaySounds({"ef037", "ef044"});
     });
     PutRow({447}, [](Req r) {
-        const Vec3 facing = Facing(AxisFacing(r));
+        const Vec3 facing = Facing(AxisFacing(r.position, r.target));
         AroundTarget(r, 12, true,
                      [&](const Vec3& at) { S().NewCHakutoGourai(r.position, at, 1.0f, facing, 0.3f, 1.7f); });
         PlaySounds({"ef933"});
     });
     PutRow({450}, [](Req r) {
-        S().NewCHakutoAttack(r.position, r.target, 1.0f, Facing(AxisFacing(r)), 0.3f);
+        S().NewCHakutoAttack(r.position, r.target, 1.0f, Facing(AxisFacing(r.position, r.target)), 0.3f);
         PlaySounds({"ef037"});
     });
     PutRow({454}, [](Req r) {

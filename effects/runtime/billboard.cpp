@@ -37,10 +37,6 @@ void SetEffectTexture(D3DTexture* texture) {
     if (r != S_OK) WriteLogLine("%s: %s", "D3D_SetTexture", HResultText(r));
 }
 
-const uint16_t* QuadIndices() {
-    return g_quad_indices;
-}
-
 void BillboardDesc::Set(const platform::d3d::Vector3& at, float half_width, float half_height, uint32_t argb,
                         const float uv_rect[4], float angle) {
     position[0] = at.x;
@@ -220,7 +216,7 @@ std::shared_ptr<CBillboard> CVertexMgr::AddPrimitive(std::shared_ptr<CBillboard>
     if (!primitive) return nullptr;
     const int32_t layer = primitive->layer;
     if (layer < 0 || layer >= kLayerCount) return primitive;  // no batcher draws such a layer
-    CVertexMgr* mgr = g_by_layer[layer];
+    CVertexMgr* mgr = ForLayer(layer);
     if (!mgr) mgr = NewEffect<CVertexMgr>(layer).get();  // the effect list holds it
     if (primitive->flags & CBillboard::kHeld) return primitive;
     int32_t at;

@@ -138,6 +138,5 @@ std::shared_ptr<CBillboard> AddPrimitiveWithTexture(const char* texture_name,
 // Binds a texture to stage 0 (null unbinds); a failure is logged "D3D_SetTexture".
 void SetEffectTexture(D3DTexture* texture);
 
-// The shared quad index list (256 quads × 6) and vertex array (1024 × 32 bytes).
-const uint16_t* QuadIndices();
+// The batches' vertex array holds 1024 vertices of 32 bytes.
 inline constexpr uint32_t kBatchVertexLimit = 1024;

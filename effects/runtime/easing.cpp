@@ -38,9 +38,6 @@ void Quadratic(float* out, const float* p0, const float* p1, const float* p2, fl
 float EaseLinear(double t) {
     return static_cast<float>(t);
 }
-float EaseSineOut(double t) {
-    return static_cast<float>(std::sin(t * (::platform::d3d::kPi / 2)));
-}
 float EaseSineArch(double t) {
     return static_cast<float>(std::sin(t * ::platform::d3d::kPi));
 }
@@ -181,32 +178,6 @@ bool TweenVec3DoubleHop(float* out, const float* start, double time, double life
     }
     return true;
 }
-bool TweenVec3HopArc(float* out, const float* start, double time, double life, EaseFn, const float* a,
-                     const float*) {
-    const float u = Progress(time, life);
-    out[0] = Lerp(start[0], a[0], u);
-    out[2] = Lerp(start[2], a[2], u);
-    out[1] = start[1] + std::fabs(std::sin(u * ::platform::d3d::kPi)) * (a[1] - start[1]);
-    return true;
-}
-bool TweenVec3ThreeStage(float* out, const float* start, double time, double life, EaseFn ease,
-                         const float* a, const float* b) {
-    const int32_t seed = EaseAsSeed(ease);
-    const float f = Progress(time, life);
-    double p;
-    if (f < 0.15f) {
-        LerpN(out, start, a, std::sqrt(f / 0.15f), 3);
-        p = life * 0.15;
-    } else if (f < 0.6f) {
-        LerpN(out, a, b, std::pow((f - 0.15f) / 0.45f, 1.5f), 3);
-        p = time;
-    } else {
-        std::memcpy(out, b, 3 * sizeof(float));
-        p = life * 0.6;
-    }
-    out[0] += static_cast<float>(0.3 * std::sin(4 * (seed / 100.0 + p)));
-    return true;
-}
 bool TweenVec2PopWobble(float* out, const float*, double time, double life, EaseFn, const float* a,
                         const float*) {
     const float u = Progress(time, life);
@@ -216,29 +187,6 @@ bool TweenVec2PopWobble(float* out, const float*, double time, double life, Ease
     const float w = std::min(u * (5.0f / 3.0f), 1.0f);
     out[0] = out[0] * (1.0f - std::fabs(std::sin(w * 4 * ::platform::d3d::kPi)));
     return true;
-}
-bool TweenVec2SinePulse(float* out, const float* start, double time, double life, EaseFn, const float* a,
-                        const float* b) {
-    const float f = Progress(time, life);
-    float angle;
-    if (f < 0.15f)
-        angle = b[0];
-    else if (f < 0.6f)
-        angle = b[0] + (f - 0.15f) / 0.45f * b[1];
-    else {
-        out[0] = start[0];
-        out[1] = start[1];
-        return true;
-    }
-    LerpN(out, start, a, std::fabs(std::sin(angle)), 2);
-    return true;
-}
-
-EaseFn SeedAsEase(int32_t seed) {
-    return reinterpret_cast<EaseFn>(static_cast<intptr_t>(seed));
-}
-int32_t EaseAsSeed(EaseFn ease) {
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(ease));
 }
 
 bool RunScalarChannel(const BillboardChannel& channel, float* out, const float* start, double time,

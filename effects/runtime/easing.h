@@ -20,7 +20,6 @@ using ChannelFn = bool (*)(float* out, const float* start, double time, double l
 
 // ---- easing curves ------------------------------------------------------------------
 float EaseLinear(double t);
-float EaseSineOut(double t);
 float EaseSineArch(double t);
 float EaseSineArchAbs(double t);
 float EaseSineBounce2(double t);
@@ -56,15 +55,7 @@ bool TweenVec3LerpSpin(float*, const float*, double, double, EaseFn, const float
 // Returns output y > 0: a lingering piece ends when it reaches the ground.
 bool TweenVec3ArcPath(float*, const float*, double, double, EaseFn, const float*, const float*);
 bool TweenVec3DoubleHop(float*, const float*, double, double, EaseFn, const float*, const float*);
-bool TweenVec3HopArc(float*, const float*, double, double, EaseFn, const float*, const float*);
-// The easing argument carries an integer seed (see SeedAsEase).
-bool TweenVec3ThreeStage(float*, const float*, double, double, EaseFn, const float*, const float*);
 bool TweenVec2PopWobble(float*, const float*, double, double, EaseFn, const float*, const float*);
-bool TweenVec2SinePulse(float*, const float*, double, double, EaseFn, const float*, const float*);
-
-// The seed of TweenVec3ThreeStage travels in the easing slot; these convert it.
-EaseFn SeedAsEase(int32_t seed);
-int32_t EaseAsSeed(EaseFn ease);
 
 // A channel: function, easing curve and two parameters of up to 4 floats.
 struct BillboardChannel {

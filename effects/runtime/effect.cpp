@@ -189,8 +189,9 @@ void CEffect::DrawCategory() {
 void CEffect::DrawPass(int32_t category, uint32_t mask) {
     if (!ValidCategory(category)) return;
     const bool with_three = category == 2 || category == 5;
-    if (g_category_count[category] == 0 && (!with_three || g_category_count[3] == 0)) return;
-    if (g_list.empty() || g_list.size() == g_free.size()) return;
+    // A pass with nothing to draw costs nothing.
+    if (EffectCategoryCount(category) == 0 && (!with_three || EffectCategoryCount(3) == 0)) return;
+    if (EffectList().empty() || EffectList().size() == EffectFreeSlots().size()) return;
     EffectView::Refresh();
     IEffectDevice& device = EffectDevice();
     d3d::Matrix world = d3d::Matrix::Identity();

@@ -138,3 +138,7 @@ IEffectDevice& EffectDevice() {
 void SetEffectDevice(IEffectDevice* device) {
     g_installed = device;
 }
+
+void InstallGraphicsEffectDevice() {
+    SetEffectDevice(&g_graphics_device);
+}

@@ -89,5 +89,7 @@ public:
 
 // The installed device, else the graphics layer's.
 IEffectDevice& EffectDevice();
-// Installs a device for tests; null goes back to the graphics layer's.
+// Installs a device (a recording one in tests); null goes back to the graphics layer's.
 void SetEffectDevice(IEffectDevice* device);
+// The game's start-up installs the graphics layer's device.
+void InstallGraphicsEffectDevice();

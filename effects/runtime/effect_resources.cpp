@@ -66,14 +66,6 @@ uint32_t EffectReductionDivisor() {
     return n >= 31 ? 0x80000000u : (1u << n);
 }
 
-EffectMeshRef& EffectMeshRef::operator=(EffectMeshRef&& o) noexcept {
-    if (this != &o) {
-        reset();
-        object_ = o.object_;
-        o.object_ = nullptr;
-    }
-    return *this;
-}
 void EffectMeshRef::adopt(D3DObject* object) {
     reset();
     object_ = object;

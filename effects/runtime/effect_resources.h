@@ -40,7 +40,8 @@ public:
     EffectMeshRef(const EffectMeshRef&) = delete;
     EffectMeshRef& operator=(const EffectMeshRef&) = delete;
     EffectMeshRef(EffectMeshRef&& o) noexcept : object_(o.object_) { o.object_ = nullptr; }
-    EffectMeshRef& operator=(EffectMeshRef&& o) noexcept;
+    // Holders are made in place and never reseated by assignment.
+    EffectMeshRef& operator=(EffectMeshRef&&) = delete;
     ~EffectMeshRef() { reset(); }
     // Takes over a reference the caller holds.
     void adopt(D3DObject* object);

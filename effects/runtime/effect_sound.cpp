@@ -44,6 +44,9 @@ IEffectSoundSink& EffectSoundSink() {
 void SetEffectSoundSink(IEffectSoundSink* sink) {
     g_sink = sink;
 }
+void InstallSoundLayerEffectSink() {
+    SetEffectSoundSink(&g_layer_sink);
+}
 
 bool EffectSERepeatGuard_Check(const std::string& name) {
     if (g_guard.count(name)) return false;
@@ -91,13 +94,6 @@ bool EffectSoundTask::Step(double dt) {
             static_cast<int32_t>((end - target) * (elapsed - fade_out_start) / (duration - fade_out_start)));
     }
     return true;
-}
-
-void AddEffectSoundTask(EffectSoundTask task) {
-    g_tasks.push_back(std::move(task));
-}
-size_t EffectSoundTaskCount() {
-    return g_tasks.size();
 }
 
 namespace {

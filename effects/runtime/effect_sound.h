@@ -27,6 +27,8 @@ public:
 // The installed sink, else the sound layer's.
 IEffectSoundSink& EffectSoundSink();
 void SetEffectSoundSink(IEffectSoundSink* sink);  // null: the sound layer's
+// The game's start-up installs the sound layer's one-shot play.
+void InstallSoundLayerEffectSink();
 
 // Plays now (delay ≤ 0) or queues a delayed sound. 1 when queued or dropped, else the play's result.
 int32_t PlayEffectSE(const char* name, int32_t percent, double delay);
@@ -52,8 +54,6 @@ struct EffectSoundTask {
     // False when the task has run its time.
     bool Step(double dt);
 };
-void AddEffectSoundTask(EffectSoundTask task);
-size_t EffectSoundTaskCount();
 
 // Inside the runtime: ageing the guard and stepping the tasks (frame time ≠ 0), and
 // emptying both at DestroyAll.

@@ -302,12 +302,6 @@ void CSceneMgr::EmitParticle() {
     particles.push_back(std::move(fresh));
 }
 
-size_t CSceneMgr::ParticlesInUse() const {
-    size_t n = 0;
-    for (const auto& p : particles) n += p && (p->flags & kInUse) ? 1 : 0;
-    return n;
-}
-
 CSceneMgr::SavedCamera CSceneMgr::ApplyCamera() {
     IEffectDevice& device = EffectDevice();
     SavedCamera saved;

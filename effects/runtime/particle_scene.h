@@ -92,8 +92,6 @@ public:
     bool Update(double dt) override;
     bool Draw() override;
 
-    size_t ParticlesInUse() const;
-
     TextureRef texture;
     std::vector<std::unique_ptr<CBillboard>> particles;
     bool active = false;

@@ -6,12 +6,12 @@
 namespace quenlow::effects {
 namespace {
 
-core::effect_view_t g_last_view;
 EffectLightStep g_light_step = nullptr;
 
 class scene_link_t final : public core::effect_services_i {
 public:
-    void store_view(const core::effect_view_t& view) override { g_last_view = view; }
+    // The effect camera takes its view from the device's camera record (refresh_view).
+    void store_view(const core::effect_view_t&) override {}
     void refresh_view() override { EffectView::Refresh(); }
     void apply_lights() override {
         if (g_light_step) g_light_step();
@@ -66,10 +66,6 @@ void SetEffectLightStep(EffectLightStep step) {
 
 void RunEffectLightStep() {
     if (g_light_step) g_light_step();
-}
-
-const core::effect_view_t& LastSceneView() {
-    return g_last_view;
 }
 
 }  // namespace quenlow::effects

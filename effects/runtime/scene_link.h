@@ -17,7 +17,5 @@ void SetEffectLightStep(EffectLightStep step);
 // Runs the installed light step (nothing without one): for effects that set a camera
 // of their own in the middle of a frame.
 void RunEffectLightStep();
-// The view the last 3D layer stored for this frame.
-const core::effect_view_t& LastSceneView();
 
 }  // namespace quenlow::effects

@@ -14,6 +14,29 @@
 namespace quenlow::battle_testing {
 namespace battle_objects_backup_test {
 
+// The objects' part of a backup as a document of its own: one array holding the
+// units' array and the floor objects'.
+std::vector<uint8_t> save_battle_objects(const battle::system_t& system) {
+    tagged_writer_t root = tagged_writer_t::open_root_array();
+    {
+        tagged_writer_t units = root.open_child_array();
+        battle::write_units(system, units);
+    }
+    {
+        tagged_writer_t lowers = root.open_child_array();
+        battle::write_floor_objects(system, lowers);
+    }
+    return root.close_scope();
+}
+bool restore_battle_objects(battle::system_t& system, const std::vector<uint8_t>& document) {
+    tagged_node_t root;
+    const uint8_t* cursor = document.data();
+    tagged_parse(root, cursor, document.data() + document.size(), false);
+    const tagged_node_t* units = root.is_array() ? root.at(0) : nullptr;
+    const tagged_node_t* lowers = root.is_array() ? root.at(1) : nullptr;
+    return battle::restore_battle_objects(system, units, lowers);
+}
+
 class BackupTest : public LogicTest {
 protected:
     void SetUp() override {
@@ -86,15 +109,15 @@ protected:
 
 TEST_F(BackupTest, ASavedBattleRestoresToTheSameDocument) {
     const uint32_t counter = Populate();
-    const std::vector<uint8_t> first = battle::save_battle_objects(system);
+    const std::vector<uint8_t> first = save_battle_objects(system);
     // Fresh ids from the same counter: the restored battle must write the same bytes.
     system.next_object_id = counter;
-    ASSERT_TRUE(battle::restore_battle_objects(system, first));
+    ASSERT_TRUE(restore_battle_objects(system, first));
     EXPECT_EQ(system.units.size(), 3u);
     ASSERT_TRUE(system.get_active_player());
     EXPECT_EQ(system.companions.size(), 1u);
     EXPECT_EQ(index.objects_in_rect({{0, 0}, {20, 20}}).size(), 2u);
-    EXPECT_EQ(battle::save_battle_objects(system), first);
+    EXPECT_EQ(save_battle_objects(system), first);
 
     // The enemy came back with its status, not just its bytes.
     const auto enemy = OnlyEnemy();
@@ -123,7 +146,7 @@ TEST_F(BackupTest, TheEnemyStatusDocumentWritesItsCarriedItemsByCount) {
         for (int32_t id : c.items) enemy->status().carried.push_back(data::item_t::make(id, 0));
         enemy->status().document_current = false;
         std::vector<uint8_t> bytes;
-        const tagged_node_t npc = NpcDocument(battle::save_battle_objects(system), bytes);
+        const tagged_node_t npc = NpcDocument(save_battle_objects(system), bytes);
         ASSERT_TRUE(npc.is_array());
         EXPECT_EQ(npc.size(), 8u);
         EXPECT_EQ(tagged_to_int_or(npc.at(0), 0), 2);
@@ -153,7 +176,7 @@ TEST_F(BackupTest, OlderAndShortEnemyDocumentsReadWithTheirDefaults) {
         a.put_double(20.0);
         a.put_int32(901);
     });
-    ASSERT_TRUE(battle::restore_battle_objects(system, EnemyBackup(older)));
+    ASSERT_TRUE(restore_battle_objects(system, EnemyBackup(older)));
     auto enemy = OnlyEnemy();
     ASSERT_TRUE(enemy);
     EXPECT_EQ(enemy->level(), 3);
@@ -175,7 +198,7 @@ TEST_F(BackupTest, OlderAndShortEnemyDocumentsReadWithTheirDefaults) {
                                                   a.put_string("z");
                                               }),
                                               std::vector<uint8_t>{}}) {
-        ASSERT_TRUE(battle::restore_battle_objects(system, EnemyBackup(bytes)));
+        ASSERT_TRUE(restore_battle_objects(system, EnemyBackup(bytes)));
         enemy = OnlyEnemy();
         ASSERT_TRUE(enemy);
         EXPECT_EQ(enemy->level(), 1);
@@ -191,8 +214,8 @@ TEST_F(BackupTest, AHoldIsBegunAgainBetweenTheRestoredUnits) {
     auto holder = Enemy({4, 4});
     auto held = Enemy({5, 4});
     battle::unit::begin_hold(held, holder);
-    const std::vector<uint8_t> saved = battle::save_battle_objects(system);
-    ASSERT_TRUE(battle::restore_battle_objects(system, saved));
+    const std::vector<uint8_t> saved = save_battle_objects(system);
+    ASSERT_TRUE(restore_battle_objects(system, saved));
     ASSERT_EQ(system.units.size(), 2u);
     auto first = system.units.begin()->second, second = system.units.rbegin()->second;
     ASSERT_TRUE(first->hug);
@@ -202,11 +225,11 @@ TEST_F(BackupTest, AHoldIsBegunAgainBetweenTheRestoredUnits) {
 
 TEST_F(BackupTest, BrokenDocumentsAreRefusedAndLeaveTheBattleAsItWas) {
     Populate();
-    const std::vector<uint8_t> saved = battle::save_battle_objects(system);
+    const std::vector<uint8_t> saved = save_battle_objects(system);
     const auto units = system.units;
     for (size_t n = 0; n < saved.size(); ++n) {
         const std::vector<uint8_t> cut(saved.begin(), saved.begin() + static_cast<ptrdiff_t>(n));
-        EXPECT_FALSE(battle::restore_battle_objects(system, cut)) << n;
+        EXPECT_FALSE(restore_battle_objects(system, cut)) << n;
         EXPECT_EQ(system.units, units) << n;
     }
     // Corrupt bytes: refused as a whole, or read with defaults; never more objects
@@ -215,7 +238,7 @@ TEST_F(BackupTest, BrokenDocumentsAreRefusedAndLeaveTheBattleAsItWas) {
     for (size_t at = 0; at < saved.size(); ++at) {
         std::vector<uint8_t> bad = saved;
         bad[at] ^= 0xA5;
-        if (battle::restore_battle_objects(system, bad)) {
+        if (restore_battle_objects(system, bad)) {
             kept = system.units;
         } else {
             EXPECT_EQ(system.units, kept) << at;
@@ -246,7 +269,7 @@ TEST_F(BackupTest, OutOfRangeValuesReadAsTheirDefaults) {
         }
     }
     { tagged_writer_t lowers = root.open_child_array(); }
-    ASSERT_TRUE(battle::restore_battle_objects(system, root.close_scope()));
+    ASSERT_TRUE(restore_battle_objects(system, root.close_scope()));
     ASSERT_EQ(system.units.size(), 2u);  // the two off the grid are skipped
     for (const auto& [id, unit] : system.units) EXPECT_EQ(unit->dir(), 4);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/logic/services.h"
+#include "battle/logic/texts.h"
 #include "data/bt_text_hooks.h"
 #include "olib/text_convert.h"
 #include "tests/battle/bt_text_fixture.h"
@@ -110,15 +111,20 @@ TEST_F(BtTextTest, FillsGiveTheLineWithColoursItemOrderAndNoMarkUp) {
              m.fill_name(0x01000003)
                  .fill_name(0x12000005)
                  .fill_number(-12)
-                 .fill_col(nullptr)
-                 .fill_str(nullptr);
+                 .fill(7, L"", nullptr)
+                 .fill(6, L"", nullptr);
          },
          "[40ff40]Pit[] [ff80ff]Ice[] [ff80ff]Ice[] -12 [] "},
         {2, [](bt_text_message_t& m) { m.fill_name(0x21000006).fill(8, L"x", nullptr); },
          "<trap> <skill> <skill> <num> [<col>] <str>"},
-        {2, [&](bt_text_message_t& m) { m.fill_skill_name(0x10000004).fill_str(aa.c_str()).fill_col(L"c"); },
+        {2,
+         [&](bt_text_message_t& m) {
+             battle::logic::fill_skill_name(m, 0x10000004);
+             m.fill(6, aa.c_str(), nullptr);
+             m.fill(7, L"c", nullptr);
+         },
          "<trap> [ff80ff]Fire[] [ff80ff]Fire[] <num> [c] " + aa},
-        {3, [](bt_text_message_t& m) { m.fill_unit_name(7, L"[80ffff]"); }, "Abc|X||||<i12>|<d12>|<item>"},
+        {3, [](bt_text_message_t& m) { m.fill(0, L"u", L"[80ffff]"); }, "Abc|X||||<i12>|<d12>|<item>"},
     };
     for (const case_t& c : cases) {
         bt_text_message_t m = battle::get_bt_plain_text(c.id);
@@ -138,5 +144,5 @@ TEST_F(BtTextTest, FillsGiveTheLineWithColoursItemOrderAndNoMarkUp) {
     battle::logic::logic_services().plain_text = nullptr;
 }
 
-}  // namespace
+}  // namespace battle_texts_test
 }  // namespace quenlow::battle_testing

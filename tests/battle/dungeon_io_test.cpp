@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "battle/screen/dungeon_items.h"
+#include "battle/screen/range_preview.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/battle_texts.h"
 #include "tests/battle/act_fixture.h"
 #include "tests/battle/bt_text_fixture.h"
@@ -247,6 +249,30 @@ TEST_F(DungeonIoTest, SkillTextsListsAndPreviewsComeFromTheBattle) {
     EXPECT_FALSE(io->can_use_devil_skill(free_skill));
 }
 
+// A nearest-target range with two target groups, previewed from a menu: the group at
+// the player stays, so its enemy shows its outline and its cell the focus.
+TEST_F(DungeonIoTest, ANearestTargetPreviewFromTheMenuShowsTheTargetAtThePlayer) {
+    auto near = bt::unit::create_enemy(*bs, UnitInfo(400), {4, 2}, 2, bt::unit::kTypeEnemy, 1);
+    auto far = bt::unit::create_enemy(*bs, UnitInfo(400), {1, 3}, 2, bt::unit::kTypeEnemy, 1);
+    bs->units.insert_or_assign(near->id, near);
+    bs->units.insert_or_assign(far->id, far);
+    bt::logic::logic_services().resolve_range = [&](const bt::logic::range_request_t&) {
+        bt::logic::resolved_range_t out;
+        out.nearest_mode = true;
+        out.groups.push_back({{{1, 3}, {2, 4}}, {{1, 3}}, {far}});
+        out.groups.push_back({{{3, 2}, {5, 3}}, {{3, 2}, {4, 2}}, {near}});
+        return out;
+    };
+    camp::io_t::range_preview_t preview;
+    io->item_preview(preview, bt::find_skill_record(kFreeSkill), nullptr);
+    ASSERT_NE(preview.drawables, nullptr);
+    const std::vector<stratum::grid_no> at_near{stratum::cell_to_grid_no({4, 2})};
+    EXPECT_EQ(preview.drawables->at(3), floor_->grid_outline(at_near, bt::kPreviewYellow));
+    EXPECT_EQ(preview.drawables->at(2), floor_->grid_boxes(at_near, bt::kPreviewYellow));
+    bs->units.erase(near->id);
+    bs->units.erase(far->id);
+}
+
 // Back to the formation only while the remembered one is the party's own: the
 // clear-request flag set and exactly the active companions remembered.
 TEST_F(DungeonIoTest, ReturningToTheFormationNeedsTheFormationOfThisParty) {
@@ -321,7 +347,8 @@ TEST_F(DungeonIoTest, AThrowAtFriendsIsMarkedByAFriendOrAnEnemyInItsRange) {
     std::memcpy(direction->raw + 16, &kAround, sizeof kAround);
     direction->raw[84] = 0x30;
     // The enemy stands where the companion stood, next to the player.
-    const auto enemy = bt::unit::create_enemy(*bs, UnitInfo(400), valet->area().begin, 2, bt::unit::kTypeEnemy, 1);
+    const auto enemy =
+        bt::unit::create_enemy(*bs, UnitInfo(400), valet->area().begin, 2, bt::unit::kTypeEnemy, 1);
     ASSERT_NE(enemy, nullptr);
     const int32_t stone = Give(kStone);
     const struct {

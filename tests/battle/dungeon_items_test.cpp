@@ -126,6 +126,19 @@ TEST_F(DungeonItemsTest, EquippingABindingItemLogsTwoLinesAndPassesTheTurn) {
     EXPECT_EQ(stay_turns, 2);
 }
 
+// Putting something on refreshes the player's floor state (its marker, how it stands),
+// whose orders play on the presentation.
+TEST_F(DungeonItemsTest, EquippingRefreshesThePlayersFloorState) {
+    int checks = 0;
+    screen_services().floor_state_orders = [&](bt::battle_system_t& system) {
+        EXPECT_EQ(&system, bs);
+        ++checks;
+        return bt::act::order_list_t{};
+    };
+    EXPECT_EQ(bt::equip_item(*main, Give(kArmour), frame), bt::kMenuCommandStarted);
+    EXPECT_EQ(checks, 1);
+}
+
 // The facade's log lines as commands of their own.
 class LineFacade : public FakeFacade {
 public:

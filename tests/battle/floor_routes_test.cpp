@@ -45,23 +45,23 @@ protected:
 TEST_F(FloorRoutesTest, PassageSegmentsLieStrictlyBetweenInPathOrder) {
     const stratum::floor_cells_t& cells = *holder.cells;
     const std::vector<grid_no> between{G(4, 6), G(5, 6), G(6, 6), G(7, 6)};
-    const auto forward = cells.passage_segment(G(3, 6), G(8, 6));
+    const auto forward = cells.floor->passage_segment(G(3, 6), G(8, 6));
     EXPECT_TRUE(forward.valid);
     EXPECT_FALSE(forward.reversed);
     EXPECT_EQ(forward.cells, between);
-    const auto back = cells.passage_segment(G(8, 6), G(3, 6));
+    const auto back = cells.floor->passage_segment(G(8, 6), G(3, 6));
     EXPECT_TRUE(back.valid);
     EXPECT_TRUE(back.reversed);
     EXPECT_EQ(back.cells, between);
     // One cell between them, and none.
-    EXPECT_EQ(cells.passage_segment(G(2, 6), G(4, 6)).cells, std::vector<grid_no>{G(3, 6)});
-    const auto next = cells.passage_segment(G(2, 6), G(3, 6));
+    EXPECT_EQ(cells.floor->passage_segment(G(2, 6), G(4, 6)).cells, std::vector<grid_no>{G(3, 6)});
+    const auto next = cells.floor->passage_segment(G(2, 6), G(3, 6));
     EXPECT_TRUE(next.valid);
     EXPECT_TRUE(next.cells.empty());
     // Room cells, cells of two corridors, the same cell.
-    EXPECT_FALSE(cells.passage_segment(G(1, 2), G(3, 6)).valid);
-    EXPECT_FALSE(cells.passage_segment(G(4, 2), G(3, 6)).valid);
-    EXPECT_FALSE(cells.passage_segment(G(3, 6), G(3, 6)).valid);
+    EXPECT_FALSE(cells.floor->passage_segment(G(1, 2), G(3, 6)).valid);
+    EXPECT_FALSE(cells.floor->passage_segment(G(4, 2), G(3, 6)).valid);
+    EXPECT_FALSE(cells.floor->passage_segment(G(3, 6), G(3, 6)).valid);
 }
 
 TEST_F(FloorRoutesTest, RoutesTakeTheShortestWayAroundAvoidedCells) {
@@ -86,5 +86,5 @@ TEST_F(FloorRoutesTest, RoutesTakeTheShortestWayAroundAvoidedCells) {
     EXPECT_TRUE(cells.floor_route(stratum::kNoGridNo, G(12, 2), {}).empty());
 }
 
-}  // namespace
+}  // namespace floor_routes_test
 }  // namespace quenlow::battle_testing

@@ -152,11 +152,11 @@ TEST_F(FloorObjectTest, AnOpenFloorIsOneRoomWithoutDoors) {
     EXPECT_EQ(stratum::grid_height, 20);
     EXPECT_EQ(stratum::grid_cell_count, 500u);
     EXPECT_EQ(floor.room_count, 1);
-    EXPECT_EQ(holder.areas->stratum_room_area(0), (stratum::both_edge_t{{2, 2}, {23, 17}}));
+    EXPECT_EQ(holder.areas->floor->stratum_room_area(0), (stratum::both_edge_t{{2, 2}, {23, 17}}));
     EXPECT_TRUE(holder.areas->stratum_room_at(0).empty());
     EXPECT_TRUE(floor.corridors.empty());
     EXPECT_TRUE(floor.routes.empty());
-    EXPECT_EQ(holder.cells->stratum_room_of_cell(G(2, 2)), 0);
+    EXPECT_EQ(holder.cells->floor->stratum_room_of_cell(G(2, 2)), 0);
     EXPECT_EQ(holder.cells->room_index_at({1, 2}), -1);
 }
 
@@ -282,12 +282,12 @@ TEST_F(FloorObjectTest, CorridorStepsGoAlongTheCorridorTowardTheTarget) {
 
 TEST_F(FloorObjectTest, RoomQueriesOutsideTheListAnswerNothing) {
     Build(TwoRooms());
-    EXPECT_EQ(holder.cells->stratum_room_of_cell(G(9, 2)), 1);
-    EXPECT_EQ(holder.cells->stratum_room_of_cell(stratum::kNoGridNo), -1);
-    EXPECT_EQ(holder.cells->stratum_room_of_cell(static_cast<grid_no>(1000)), -1);
+    EXPECT_EQ(holder.cells->floor->stratum_room_of_cell(G(9, 2)), 1);
+    EXPECT_EQ(holder.cells->floor->stratum_room_of_cell(stratum::kNoGridNo), -1);
+    EXPECT_EQ(holder.cells->floor->stratum_room_of_cell(static_cast<grid_no>(1000)), -1);
     EXPECT_EQ(holder.cells->room_index_at({-1, 2}), -1);
-    EXPECT_EQ(holder.areas->stratum_room_area(2), (stratum::both_edge_t{{0, 0}, {0, 0}}));
-    EXPECT_EQ(holder.areas->stratum_room_area(-1), (stratum::both_edge_t{{0, 0}, {0, 0}}));
+    EXPECT_EQ(holder.areas->floor->stratum_room_area(2), (stratum::both_edge_t{{0, 0}, {0, 0}}));
+    EXPECT_EQ(holder.areas->floor->stratum_room_area(-1), (stratum::both_edge_t{{0, 0}, {0, 0}}));
     EXPECT_TRUE(holder.areas->stratum_room_at(5).empty());
 }
 
@@ -543,5 +543,5 @@ TEST_F(SavedMapTest, AnOpenFloorRestoresItsSingleBlockCells) {
     EXPECT_TRUE(holder.floor->restore_radar_map(bytes.data(), bytes.size()));
 }
 
-}  // namespace
+}  // namespace floor_test
 }  // namespace quenlow::battle_testing

@@ -74,7 +74,7 @@ TEST_F(GridTest, WorldPositionsFlipTheRows) {
     const world3_t mid = cell_to_world3({10, 7});
     EXPECT_FLOAT_EQ(mid.x, -2.5f);
     EXPECT_FLOAT_EQ(mid.z, -2.5f);
-    const world3_t corner = grid_no_to_world3(static_cast<grid_no>(0));
+    const world3_t corner = cell_to_world3(grid_no_to_cell(static_cast<grid_no>(0)));
     EXPECT_FLOAT_EQ(corner.x, -52.5f);
     EXPECT_FLOAT_EQ(corner.z, 32.5f);
     EXPECT_EQ(corner.y, 0.0f);
@@ -115,10 +115,7 @@ TEST_F(GridTest, AnglesMapBackToTheirDirections) {
     EXPECT_EQ(angle_to_direction(kNaN), -1);
     EXPECT_TRUE(std::isnan(offset_angle({0, 0})));
     EXPECT_TRUE(std::isnan(vector2_angle(0.0f, -0.0f)));
-    // World z grows against the row: a step toward the previous row is +z.
-    EXPECT_EQ(angle_to_direction(vector3_angle({0.0f, 0.0f, 1.0f})), 0);
-    EXPECT_EQ(angle_to_direction(vector3_angle({-1.0f, 5.0f, -1.0f})), 5);
 }
 
-}  // namespace
+}  // namespace grid_test
 }  // namespace quenlow::stratum

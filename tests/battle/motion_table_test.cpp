@@ -284,12 +284,12 @@ TEST(MotionTableTest, TheDataFileIsReadOnFirstUse) {
     unload_motions();
     const auto bytes = MotionDoc({{"587202563", {{"0", Motion(S("attack0"), {E(2)})}}}});
     sandbox.WriteFile("program/data/btMotion.dat", std::string(bytes.begin(), bytes.end()));
-    const motion_t* m = find_motion(0x23000003, 9);
+    const motion_t* m = find_motion(load_motions(), 0x23000003, 9);
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->name.c_str(), "ATTACK0");
     EXPECT_EQ(&load_motions(), &load_motions());
     sandbox.WriteFile("program/data/btMotion.dat", "");
-    EXPECT_NE(find_motion(0x23000003, 9), nullptr) << "read once";
+    EXPECT_NE(find_motion(load_motions(), 0x23000003, 9), nullptr) << "read once";
     unload_motions();  // the sandbox's table goes with it
 }
 

@@ -37,6 +37,7 @@
 #include "battle/unit/unit.h"
 #include "data/companions.h"
 #include "data/game_data.h"
+#include "effects/runtime/effect.h"
 #include "tests/battle/act_fixture.h"
 #include "tests/battle/actors_fixture.h"
 #include "tests/battle/drawn_map.h"
@@ -166,19 +167,18 @@ protected:
                     BattleUnitRecord(kBoss, {90, 9, 9, 9}, 0, 2),
                     BattleUnitRecord(kMutant, {60, 9, 9, 9}, 0, 1, 0x02),
                     BattleUnitRecord(kLooper, {60, 9, 9, 9}, 0, 1, 0x02), TrapRecord(kTrap, 1),
-                    BattleUnitRecord(kCovered, {60, 9, 9, 9}), TrapRecord(kCover, 1),
-                    TrapRecord(kExit, 2), TrapRecord(kStopA, 1), TrapRecord(kStopB, 1),
-                    TrapRecord(kFixedStop, 1), TrapRecord(kGatedStop, 1),
-                    BattleUnitRecord(kVoiced, {30, 5, 5, 5}, 0x00200000),
+                    BattleUnitRecord(kCovered, {60, 9, 9, 9}), TrapRecord(kCover, 1), TrapRecord(kExit, 2),
+                    TrapRecord(kStopA, 1), TrapRecord(kStopB, 1), TrapRecord(kFixedStop, 1),
+                    TrapRecord(kGatedStop, 1), BattleUnitRecord(kVoiced, {30, 5, 5, 5}, 0x00200000),
                     data_testing::ItemRecord({kItem, 6}), data_testing::ItemRecord({kSword, 7})});
         Table("btDropped", 32, {EveryFloor(kFixedStop), EveryFloor(kGatedStop)});
         Table("btSkill", 88, {battle_testing::SkillRecord(kBlessing, 0), Blessing()});
         Table("btCondition", 54, {battle_testing::ConditionRecord({kBlessed})});
         Table("btPassive", 48,
-              {battle_testing::Passive(kMutant, 49, {kEnemy}), battle_testing::Passive(kLooper, 49, {kLooper}),
-               battle_testing::Passive(kBlessed, 200), battle_testing::Passive(kCovered, 79),
-               battle_testing::Passive(kBlessed, 32, {kBlessed}), battle_testing::Passive(kDoom, 131),
-               battle_testing::Passive(kAuraPassive, 79)});
+              {battle_testing::Passive(kMutant, 49, {kEnemy}),
+               battle_testing::Passive(kLooper, 49, {kLooper}), battle_testing::Passive(kBlessed, 200),
+               battle_testing::Passive(kCovered, 79), battle_testing::Passive(kBlessed, 32, {kBlessed}),
+               battle_testing::Passive(kDoom, 131), battle_testing::Passive(kAuraPassive, 79)});
         Table("btFloor", 168,
               {RaceRow({{0, kEnemy}, {1, kBoss}}),
                Floor(kFloor, 7, {{0, 3.0f}, {1, 1.0f}}, {{bt::kInitialEnemiesOffset, {3, 3}}})});
@@ -664,7 +664,6 @@ TEST_F(PopulationTest, CompanionsJoinInRosterOrderThenTheRestOfTheActiveSet) {
     EXPECT_EQ(order, (std::vector<int32_t>{kValet2, kValet}));
     EXPECT_TRUE(bt::has_valet(*bs, kValet, true));
     EXPECT_FALSE(bt::has_valet(*bs, 0, false));
-    EXPECT_FALSE(bt::can_add_companion(*bs, kValet));  // already on the floor
     // Next to the player, as near as can be.
     for (const auto& [id, valet] : result.companions)
         EXPECT_LE(std::max(std::abs(valet->area().begin.x - 7), std::abs(valet->area().begin.z - 2)), 1);
@@ -717,7 +716,7 @@ TEST_F(PopulationTest, SwitchingDuringABattleWaitsForTheController) {
     EXPECT_EQ(player->race_id(), kValet);
     EXPECT_EQ(player->area().begin, (cell_t{2, 2}));
     EXPECT_EQ(data::get_ivalue(0), kValet);
-    EXPECT_EQ(bt::active_player_id(*bs), player->id);
+    EXPECT_EQ(bs->get_active_player(), player);
     EXPECT_FALSE(bt::btl_set_active_player(0));
 }
 
@@ -847,27 +846,6 @@ TEST_F(PopulationTest, ANewUnitOnCoverShowsItsAura) {
 
 // ---- the party after the set-up ----
 
-TEST_F(PopulationTest, ChainKeysPutThePlayerFirstAndStrangersLast) {
-    data::game_data().avalet.modify() = {kValet, kValet2};
-    const auto result = bt::set_player(*bs, kPlayer, {7, 2}, 4);
-    ASSERT_TRUE(result.ok);
-    auto enemy = bt::unit::create_enemy(*bs, UnitInfo(kEnemy), {12, 2}, 4, bt::unit::kTypeEnemy, 1);
-    std::vector<std::shared_ptr<bt::unit::unit_t>> units{enemy};
-    for (const auto& [id, valet] : result.companions) units.push_back(valet);
-    units.push_back(result.player);
-    std::sort(units.begin(), units.end(), [this](const auto& a, const auto& b) {
-        return bt::chain_key_of(*bs, *a) < bt::chain_key_of(*bs, *b);
-    });
-    EXPECT_EQ(units.front(), result.player);
-    EXPECT_EQ(units.back(), enemy);
-    EXPECT_EQ(bt::chain_key_of(*bs, *result.player), (bt::chain_key_t{-1, false}));
-    EXPECT_EQ(bt::chain_key_of(*bs, *enemy), (bt::chain_key_t{0x7FFFFFFF, false}));
-    EXPECT_EQ(bt::chain_key_of(*bs, *units[1]), (bt::chain_key_t{0, false}));
-    EXPECT_EQ(bt::chain_key_of(*bs, *units[2]), (bt::chain_key_t{1, false}));
-    // A companion whose key has the flag comes after every flag-clear key.
-    EXPECT_LT((bt::chain_key_t{0x7FFFFFFF, false}), (bt::chain_key_t{0, true}));
-}
-
 TEST_F(PopulationTest, ThePlayersEventEntriesNeedItsVoiceAndItsLife) {
     EXPECT_TRUE(bt::player_event_entries(*bs, 1).empty());  // no player
     ASSERT_TRUE(PlacePlayer({2, 2}));
@@ -968,6 +946,24 @@ TEST_F(PopulationTest, TheSetUpsConditionsReachTheActorItAddedBeforeThem) {
     EXPECT_EQ(actor->conditions->ids, (std::vector<int32_t>{kBlessed}));
     ASSERT_EQ(result.companions.size(), 1u);
     EXPECT_NE(facade->implement->find_actor(result.companions.begin()->first), nullptr);
+    EndTheRealPresentation();
+}
+
+// After a restore the battle brings every aura to its end state on the screen, in
+// the presentation's second container.
+// The fast-forward runs the world's effects a second ahead with the auras.
+TEST_F(PopulationTest, FastForwardingTheAurasIsQueuedOnTheRealPresentation) {
+    struct Ticker : CEffect {
+        Ticker() : CEffect(kCategoryNoDraw, kGroupWorld, 1, 0, 1) {}
+        bool Update(double) override { return true; }
+    };
+    ASSERT_NE(StartOnTheRealPresentation(), nullptr);
+    for (int i = 0; i < 100 && !bs->interface->driver_empty(); ++i) bs->interface->advance_driver(0.1);
+    const auto ticker = NewEffect<Ticker>();
+    const double before = ticker->time;
+    bt::queue_fast_forward_auras(*bs);
+    for (int i = 0; i < 10 && !bs->interface->driver_empty(); ++i) bs->interface->advance_driver(0.0);
+    EXPECT_GT(ticker->time - before, 0.9);  // thirty steps of 1/30 s, less its first
     EndTheRealPresentation();
 }
 

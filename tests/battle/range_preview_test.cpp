@@ -9,6 +9,7 @@
 
 #include "battle/logic/services.h"
 #include "battle/logic/skill_executor.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/create.h"
@@ -132,6 +133,35 @@ TEST_F(RangePreviewTest, ReachesBelowFollowsTheCellsAndTheSouthernArrow) {
         EXPECT_EQ(preview.reaches_below, c.below);
         EXPECT_EQ(arrows, c.arrows);
     }
+}
+
+// A nearest-target range with several target groups previews the one whose area
+// holds the player's cell: its enemy gets the outline and the focus cell.
+TEST_F(RangePreviewTest, NearestTargetKeepsTheGroupAtThePlayer) {
+    auto near = bt::unit::create_enemy(*bs, UnitInfo(500), {5, 2}, 2, bt::unit::kTypeEnemy, 1);
+    auto far = bt::unit::create_enemy(*bs, UnitInfo(500), {2, 4}, 2, bt::unit::kTypeEnemy, 1);
+    bs->units.insert_or_assign(near->id, near);
+    bs->units.insert_or_assign(far->id, far);
+    for (const bool nearest : {true, false}) {
+        SCOPED_TRACE(nearest ? "nearest target" : "other range");
+        bt::logic::logic_services().resolve_range = [&](const bt::logic::range_request_t&) {
+            bt::logic::resolved_range_t out;
+            out.nearest_mode = nearest;
+            out.groups.push_back({{{1, 4}, {4, 5}}, {{1, 4}, {2, 4}, {3, 4}}, {far}});
+            out.groups.push_back({{{4, 2}, {6, 3}}, {{4, 2}, {5, 2}}, {near}});
+            return out;
+        };
+        const info::skillinf_t skill = Reach(0, 5, 0.5f);
+        const bt::range_preview_t preview = bt::show_range_preview(*bs, &skill, nullptr);
+        ASSERT_NE(preview.drawables, nullptr);
+        const auto& d = *preview.drawables;
+        const auto outline = floor_->grid_outline({stratum::cell_to_grid_no({5, 2})}, bt::kPreviewYellow);
+        const auto focus = floor_->grid_boxes({stratum::cell_to_grid_no({5, 2})}, bt::kPreviewYellow);
+        EXPECT_EQ(d[3] == outline, nearest);
+        EXPECT_EQ(d[2] == focus, nearest);
+    }
+    bs->units.erase(near->id);
+    bs->units.erase(far->id);
 }
 
 TEST_F(RangePreviewTest, NothingWithoutAPlayer) {

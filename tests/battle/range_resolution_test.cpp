@@ -97,6 +97,22 @@ TEST_F(ResolutionTest, NearestTargetWithStrikeCheckStopsAtAnAlly) {
     EXPECT_EQ(Resolve(Action(70, 0, kEverybody), *player, false).groups.size(), 2u);
 }
 
+// The service the executor and the preview call keeps the nearest-target flag.
+TEST_F(ResolutionTest, TheRangeServiceReportsTheNearestTargetMode) {
+    auto player = Player({1, 1});
+    player->set_dir(2);
+    Enemy({6, 1});
+    battle::logic::range_request_t ask;
+    const info::skillinf_t bow = Action(70, ids::kRangeFirstHit, kFoes);
+    ask.record = &bow;
+    ask.user = player.get();
+    ask.dir = 2;
+    EXPECT_TRUE(battle::logic::resolve_requested_range(ask).nearest_mode);
+    const info::skillinf_t cross = Action(72, 0, kFoes);
+    ask.record = &cross;
+    EXPECT_FALSE(battle::logic::resolve_requested_range(ask).nearest_mode);
+}
+
 TEST_F(ResolutionTest, UntilBlockedAndFarthestCellAim) {
     auto player = Player({1, 2});
     player->set_dir(2);

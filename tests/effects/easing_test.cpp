@@ -30,7 +30,6 @@ TEST(EasingTest, ChannelFunctionsAtChosenTimes) {
         {"arc landing", TweenVec3ArcPath, {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 1, 1, {10, 0, 0}, false},
         {"lerp", TweenVec2Lerp, {0, 10}, {4, 20}, {0, 0}, 0.25, 1, {1, 12.5f}},
         {"velocity uses raw time", TweenScalarVelocity, {1}, {2}, {0}, 3, 1, {7}},
-        {"hop arc top", TweenVec3HopArc, {0, 0, 0}, {10, 4, 2}, {0, 0, 0}, 0.5, 1, {5, 4, 1}},
         {"double hop first peak",
          TweenVec3DoubleHop,
          {0, 0, 0},
@@ -40,7 +39,6 @@ TEST(EasingTest, ChannelFunctionsAtChosenTimes) {
          1,
          {3.5f, 2, 0}},
         {"orbit", TweenOrbit, {1, 1, 1}, {0, 0, 2}, {0, 0, 2}, 0.5, 1, {3, 1, 1}},
-        {"pulse rest", TweenVec2SinePulse, {3, 4}, {9, 9}, {1, 1}, 0.7, 1, {3, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +50,6 @@ TEST(EasingTest, ChannelFunctionsAtChosenTimes) {
 }
 
 TEST(EasingTest, CurvesAndRandomDraws) {
-    EXPECT_FLOAT_EQ(EaseSineOut(1), 1);
     EXPECT_NEAR(EaseSineArch(0.5), 1, 1e-6);
     EXPECT_NEAR(EaseRoot4(16.0 / 81.0), 2.0f / 3.0f, 1e-6);
     EXPECT_FLOAT_EQ(EaseCube(0.5), 0.125f);
@@ -75,14 +72,6 @@ TEST(EasingTest, CurvesAndRandomDraws) {
         EXPECT_GE(r, 1);
         EXPECT_LT(r, 3);
     }
-}
-
-TEST(EasingTest, ThreeStageCarriesItsSeedInTheEasingSlot) {
-    const float start[3] = {0, 0, 0}, a[3] = {1, 0, 0}, b[3] = {2, 0, 0};
-    float out[3];
-    TweenVec3ThreeStage(out, start, 0.9, 1, SeedAsEase(150), a, b);
-    EXPECT_NEAR(out[0], 2 + 0.3 * std::sin(4 * (1.5 + 0.6)), 1e-5);
-    EXPECT_EQ(EaseAsSeed(SeedAsEase(-7)), -7);
 }
 
 }  // namespace easing_test

@@ -21,6 +21,13 @@ protected:
     std::shared_ptr<efEffect::CLight> NewLight(double hold = 10) {
         return CreateAutoLight({0, 1, 0}, kWhite, 2.0f, 0.05, hold, 0.2)->light.lock();
     }
+    // The lights on the list: each one applied takes a device slot from 1.
+    size_t LiveLights() {
+        efEffect::CLight::ApplyAll();
+        size_t n = 0;
+        for (const auto& [slot, light] : device_.lights) n += slot != 0 && light.enabled ? 1 : 0;
+        return n;
+    }
     // The scene's own light in slot 0.
     void SetUp() override {
         EffectTest::SetUp();
@@ -45,7 +52,7 @@ TEST_F(EffectLightTest, LightsTakeSlotsFromOneInListOrderAndFreeThem) {
     b->Unregister();  // the list lets it go: its slot is switched off
     b.reset();
     EXPECT_FALSE(device_.lights[2].enabled);
-    EXPECT_EQ(EffectLightCount(), 2u);
+    EXPECT_EQ(LiveLights(), 2u);
     auto d = NewLight();
     efEffect::CLight::ApplyAll();
     EXPECT_EQ(d->device_index, 2);
@@ -53,7 +60,7 @@ TEST_F(EffectLightTest, LightsTakeSlotsFromOneInListOrderAndFreeThem) {
     c.reset();
     d.reset();
     CEffect::DestroyAll();
-    EXPECT_EQ(EffectLightCount(), 0u);
+    EXPECT_EQ(LiveLights(), 0u);
     for (uint32_t slot : {1u, 2u, 3u}) EXPECT_FALSE(device_.lights[slot].enabled) << slot;
 }
 
@@ -103,7 +110,7 @@ TEST_F(EffectLightTest, AutoLightFadesInHoldsAndFadesOut) {
     EXPECT_TRUE(weak.expired() || weak.lock()->light.range == 0);
     CEffect::UpdateAll(0.05);
     EXPECT_TRUE(weak.expired());
-    EXPECT_EQ(EffectLightCount(), 0u);
+    EXPECT_EQ(LiveLights(), 0u);
 }
 
 TEST_F(EffectLightTest, FadeOutStartsFromTheCurrentStrength) {

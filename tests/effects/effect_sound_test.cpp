@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/runtime/effect_device.h"
 #include "sound/volume_settings.h"
 #include "tests/effects/recording_device.h"
 
@@ -105,9 +106,17 @@ TEST_F(EffectSoundTest, SoundTasksFadeInAndOut) {
     EXPECT_TRUE(task.Step(0.25));
     EXPECT_EQ(task.current, -2000);
     EXPECT_FALSE(task.Step(0.25));
-    AddEffectSoundTask(task);
-    CEffect::DestroyAll();
-    EXPECT_EQ(EffectSoundTaskCount(), 0u);
+}
+
+// What the game's start-up installs replaces a stand-in: effect sounds go to the sound
+// layer and effects draw on the graphics layer's device.
+TEST_F(EffectSoundTest, TheStartUpInstallsTheSoundAndGraphicsLayers) {
+    InstallSoundLayerEffectSink();
+    InstallGraphicsEffectDevice();
+    EXPECT_NE(&EffectSoundSink(), &sound_);
+    EXPECT_NE(&EffectDevice(), &device_);
+    PlayEffectSE("se010", 100, 0);
+    EXPECT_TRUE(sound_.plays.empty());
 }
 
 }  // namespace effect_sound_test

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "olib/xorshift.h"
+#include "tests/effects/particles_in_use.h"
 #include "tests/effects/recipe_fixture.h"
 
 namespace effects_test {
@@ -108,7 +109,7 @@ TEST_F(ParticleSceneTest, EachKindEmitsAtItsRate) {
         Step(*scene, 0.125, 8);
         // Nothing has lived out its life within the second.
         EXPECT_EQ(scene->particles.size(), c.per_second);
-        EXPECT_EQ(scene->ParticlesInUse(), c.per_second);
+        EXPECT_EQ(ParticlesInUse(*scene), c.per_second);
     }
     // A long frame emits every particle due in it.
     CEffect::DestroyAll();
@@ -162,7 +163,7 @@ TEST_F(ParticleSceneTest, FinishedParticlesAreRefilledBeforeTheListGrows) {
     const CBillboard* first = scene->particles[0].get();
     scene->EmitParticle();
     EXPECT_EQ(scene->particles.size(), 3u);
-    EXPECT_EQ(scene->ParticlesInUse(), 3u);
+    EXPECT_EQ(ParticlesInUse(*scene), 3u);
     EXPECT_EQ(scene->particles[0].get(), first);
     // An empty entry takes the next one once all are in use.
     scene->particles[2].reset();
@@ -175,7 +176,7 @@ TEST_F(ParticleSceneTest, FinishedParticlesAreRefilledBeforeTheListGrows) {
     CEffect::DestroyAll();
     auto streaks = Scene(3);
     Step(*streaks, 0.1, 20);
-    EXPECT_LT(streaks->ParticlesInUse(), streaks->particles.size());
+    EXPECT_LT(ParticlesInUse(*streaks), streaks->particles.size());
 }
 
 TEST_F(ParticleSceneTest, ParticlesFollowTheirKind) {

@@ -62,14 +62,5 @@ TEST_F(SceneLinkTest, UpdatesUseTheLayersGroupsAndRestoreTheMask) {
     EXPECT_EQ(world->draws + hud->draws, 2);
 }
 
-TEST_F(SceneLinkTest, StoredViewIsKeptForTheFrame) {
-    quenlow::core::effect_view_t view;
-    view.distance = 12.5f;
-    view.axis = 0.25f;
-    quenlow::core::effect_services->store_view(view);
-    EXPECT_FLOAT_EQ(quenlow::effects::LastSceneView().distance, 12.5f);
-    EXPECT_FLOAT_EQ(quenlow::effects::LastSceneView().axis, 0.25f);
-}
-
 }  // namespace scene_link_test
 }  // namespace effects_test

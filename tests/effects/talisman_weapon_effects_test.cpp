@@ -18,6 +18,7 @@
 #include "effects/classes/reach_tweens.h"
 #include "effects/classes/status_clouds.h"
 #include "effects/classes/talismans.h"
+#include "effects/dispatch/dispatch_blocks.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/dispatch/puppet_effects.h"
 #include "effects/runtime/lightning.h"
@@ -79,10 +80,9 @@ TEST_F(TalismanWeaponTest, ATalismanCardFliesStraightAndTurnsToItsTarget) {
     EXPECT_TRUE(AliveEffects<efEffect::CHakutoAttack>().empty());
 
     // A diagonal target takes the x axis; the z axis only when it is strictly longer.
-    using effect_classes::TalismanFacing;
-    EXPECT_FLOAT_EQ(TalismanFacing({0, 0, 0}, {-2, 0, 2}), -d3d::kPi / 2);
-    EXPECT_FLOAT_EQ(TalismanFacing({0, 0, 0}, {1, 0, -2}), d3d::kPi);
-    EXPECT_FLOAT_EQ(TalismanFacing({0, 0, 0}, {0, 5, 0}), d3d::kPi / 2);
+    EXPECT_FLOAT_EQ(dispatch::AxisFacing({0, 0, 0}, {-2, 0, 2}), -d3d::kPi / 2);
+    EXPECT_FLOAT_EQ(dispatch::AxisFacing({0, 0, 0}, {1, 0, -2}), d3d::kPi);
+    EXPECT_FLOAT_EQ(dispatch::AxisFacing({0, 0, 0}, {0, 5, 0}), d3d::kPi / 2);
 }
 
 TEST_F(TalismanWeaponTest, HoldCardsTurnThriceAndBurstOnceWhereTheyLand) {

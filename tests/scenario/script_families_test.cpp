@@ -23,6 +23,7 @@
 #include "scenario/windows/choice_look.h"
 #include "scenario/windows/message_box.h"
 #include "scenario/windows/script_window.h"
+#include "tests/effects/particles_in_use.h"
 #include "tests/scenario/fake_title.h"
 #include "tests/scenario/message_fixture.h"
 
@@ -250,7 +251,7 @@ TEST_F(FamiliesTest, TheParticleSceneIsMadeStartedAndReleased) {
     EXPECT_FALSE(Bool("_SceneIsVisible()"));
     ASSERT_EQ(Run("_SceneSetInfo(0, 1, 1, 1, '') _SceneExec(true)"), "");
     ASSERT_TRUE(CSceneMgr::Current());
-    EXPECT_GT(CSceneMgr::Current()->ParticlesInUse(), 0u);
+    EXPECT_GT(ParticlesInUse(*CSceneMgr::Current()), 0u);
     EXPECT_TRUE(Bool("_SceneIsActive() and _SceneIsVisible()"));
     ASSERT_EQ(Run("_SceneSetActive(false)"), "");
     EXPECT_FALSE(Bool("_SceneIsActive()"));

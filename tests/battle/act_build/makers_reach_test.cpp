@@ -1,10 +1,11 @@
 // The combine maker, act unit copies and the skill record runs.
 #include <gtest/gtest.h>
 
-#include "battle/act_build/order_makers.h"
 #include "battle/act_build/skill_records.h"
 #include "battle/ai/special_ranges.h"
 #include "battle/ai/think.h"
+#include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "data/record_tables.h"
 #include "tests/battle/range_fixture.h"
 
@@ -19,7 +20,8 @@ TEST(ActBuildMakers, TheCombineTakesItsTokenAndLandingAndCopiesKeepOnlyTheIdenti
     auto landing = std::make_unique<act::gather_move_t>();
     landing->partner_x = 4;
     const auto* landing_raw = landing.get();
-    const auto so = ab::make_combine_suborder(11, 110, 6, 2, 22, 220, 9, token, std::move(landing));
+    const auto so =
+        battle::logic::make_combine_suborder(11, 110, 6, 2, 22, 220, 9, token, std::move(landing));
     EXPECT_EQ(so->partner_id, 11);
     EXPECT_EQ(so->partner_race, 110);
     EXPECT_EQ(so->partner_direction, 6);
@@ -29,7 +31,7 @@ TEST(ActBuildMakers, TheCombineTakesItsTokenAndLandingAndCopiesKeepOnlyTheIdenti
     EXPECT_EQ(so->value, 9);
     EXPECT_EQ(so->token, token);
     EXPECT_EQ(so->moves.get(), landing_raw);
-    EXPECT_EQ(ab::make_combine_suborder(1, 2, 3, 4, 5, 6, 7, nullptr, nullptr)->moves, nullptr);
+    EXPECT_EQ(battle::logic::make_combine_suborder(1, 2, 3, 4, 5, 6, 7, nullptr, nullptr)->moves, nullptr);
 
     act::pre_unit_t unit;
     unit.id = 5;
@@ -39,7 +41,7 @@ TEST(ActBuildMakers, TheCombineTakesItsTokenAndLandingAndCopiesKeepOnlyTheIdenti
     unit.hidden = true;
     unit.area_before = {{1, 1}, {2, 2}};
     unit.voice_kinds = {3};
-    const auto copy = ab::copy_pre_unit(unit);
+    const auto copy = battle::logic::copy_pre_unit(unit);
     EXPECT_EQ(copy->id, 5);
     EXPECT_EQ(copy->race, 50);
     EXPECT_EQ(copy->kind_flags, 0x102u);
@@ -76,5 +78,5 @@ TEST_F(ActBuildReachTest, SkillRecordRunsAreFoundByBinarySearch) {
     }
 }
 
-}  // namespace
+}  // namespace makers_reach_test
 }  // namespace quenlow::battle_testing

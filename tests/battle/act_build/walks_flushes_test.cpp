@@ -5,10 +5,11 @@
 #include <stdexcept>
 
 #include "battle/act_build/install.h"
-#include "battle/act_build/order_makers.h"
 #include "battle/act_build/placement.h"
 #include "battle/act_build/scope_flushes.h"
 #include "battle/base/logic_serial.h"
+#include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -32,31 +33,31 @@ TEST_F(ActBuildWalkTest, MakersAddressSinglesAndPairs) {
     auto v = Enemy({3, 3});
     battle::logic_serial = 41;
     const std::string text = "line";
-    auto single = ab::make_log_order(*u, nullptr, text);
+    auto single = battle::logic::make_log_order(*u, nullptr, text);
     EXPECT_EQ(single->subject, u->id);
     EXPECT_TRUE(single->targets.empty());
     EXPECT_TRUE(single->waits_for_units);
     EXPECT_FALSE(single->follows_last);
     EXPECT_EQ(single->logic_serial, 41u);
     EXPECT_EQ(single->text, "line");
-    auto pair = ab::make_log_order(*u, v.get(), text);
+    auto pair = battle::logic::make_log_order(*u, v.get(), text);
     EXPECT_EQ(pair->subject, 0);
     EXPECT_EQ(pair->targets, (std::vector<int32_t>{u->id, v->id}));
     EXPECT_FALSE(pair->waits_for_units);
-    EXPECT_DOUBLE_EQ(ab::make_delayed_log_order(*u, nullptr, text, 0.5)->delay, 0.5);
-    EXPECT_FALSE(ab::new_log_order(text)->waits_for_units);
-    EXPECT_EQ(ab::new_log_order(text)->subject, 0);
-    EXPECT_TRUE(ab::new_text_log_order(text)->waits_for_units);
-    auto unit_line = ab::new_unit_log_order(*u, text);
+    EXPECT_DOUBLE_EQ(battle::logic::make_delayed_log_order(*u, nullptr, text, 0.5)->delay, 0.5);
+    EXPECT_FALSE(battle::logic::new_log_order(text)->waits_for_units);
+    EXPECT_EQ(battle::logic::new_log_order(text)->subject, 0);
+    EXPECT_TRUE(battle::logic::new_text_log_order(text)->waits_for_units);
+    auto unit_line = battle::logic::new_unit_log_order(*u, text);
     EXPECT_EQ(unit_line->subject, u->id);
     EXPECT_FALSE(unit_line->waits_for_units);
 
-    EXPECT_DOUBLE_EQ(ab::make_singly_order(*u, nullptr, 9, u->area())->value, 1.0);
-    EXPECT_FALSE(ab::make_singly_order(*u, nullptr, 9, u->area())->waits_for_units);
-    EXPECT_DOUBLE_EQ(ab::make_singly_order(*u, v.get(), 9, u->area())->value, 0.0);
+    EXPECT_DOUBLE_EQ(battle::logic::make_singly_order(*u, nullptr, 9, u->area())->value, 1.0);
+    EXPECT_FALSE(battle::logic::make_singly_order(*u, nullptr, 9, u->area())->waits_for_units);
+    EXPECT_DOUBLE_EQ(battle::logic::make_singly_order(*u, v.get(), 9, u->area())->value, 0.0);
     // The footer kind and the levels gained fill fields of their own: the pop-up
     // shows for the gain only, the footer as the caller says.
-    auto level = ab::make_change_lv_order(*u, nullptr, *v, 7, 30.0, 40.0, 1, true, 2);
+    auto level = battle::logic::make_change_lv_order(*u, nullptr, *v, 7, 30.0, 40.0, 1, true, 2);
     EXPECT_EQ(level->target, v->id);
     EXPECT_EQ(level->level, 7);
     EXPECT_DOUBLE_EQ(level->raw_hp, 30.0);
@@ -67,14 +68,14 @@ TEST_F(ActBuildWalkTest, MakersAddressSinglesAndPairs) {
     EXPECT_EQ(level->first, 1);
     EXPECT_EQ(level->type_bits, 0u);
     EXPECT_EQ(level->player_id, 0);
-    EXPECT_EQ(ab::make_change_lv_order(*u, nullptr, *v, 7, 30.0, 40.0, 0, false, 0)->code, 0);
-    EXPECT_EQ(ab::make_se_speak_order(*u, nullptr, *v, {}, nullptr)->cue, "");
+    EXPECT_EQ(battle::logic::make_change_lv_order(*u, nullptr, *v, 7, 30.0, 40.0, 0, false, 0)->code, 0);
+    EXPECT_EQ(battle::logic::make_se_speak_order(*u, nullptr, *v, {}, nullptr)->cue, "");
 
     std::shared_ptr<void> token = std::make_shared<int32_t>(0);
-    auto waits = ab::make_scope_order(*u, 3, token, false);
+    auto waits = battle::logic::make_scope_order(*u, 3, token, false);
     EXPECT_TRUE(waits->waits_for_units);
     EXPECT_FALSE(waits->chained);
-    auto at_once = ab::make_scope_order(*u, 3, token, true);
+    auto at_once = battle::logic::make_scope_order(*u, 3, token, true);
     EXPECT_FALSE(at_once->waits_for_units);
     EXPECT_TRUE(at_once->chained);
     EXPECT_EQ(at_once->token.lock(), token);
@@ -84,13 +85,13 @@ TEST(ActBuildAppenders, AppendInOrderAndTheFrontFormFirst) {
     act::action_t action;
     battle::logic_serial = 5;
     std::string moved = "moved";
-    ab::add_show_log(action, std::move(moved), 4);
-    ab::add_show_log(action, "second", 4);
-    ab::add_erase_actor(action, 12);
-    ab::add_suborder(action, nullptr);
-    ab::add_suborder_front(action, nullptr);
+    battle::logic::add_show_log(action, std::move(moved), 4);
+    battle::logic::add_show_log(action, "second", 4);
+    battle::logic::add_erase_actor(action, 12);
+    battle::logic::add_suborder(action, nullptr);
+    battle::logic::add_suborder_front(action, nullptr);
     ASSERT_EQ(action.suborders.size(), 3u);
-    ab::add_suborder_front(action, ab::new_show_log("opening"));
+    battle::logic::add_suborder_front(action, battle::logic::new_show_log("opening"));
     ASSERT_EQ(action.suborders.size(), 4u);
     const auto& front = dynamic_cast<const act::show_log_t&>(*action.suborders[0]);
     EXPECT_EQ(front.text, "opening");
@@ -103,7 +104,7 @@ TEST(ActBuildAppenders, AppendInOrderAndTheFrontFormFirst) {
 
     auto token = std::make_shared<int32_t>(0);
     std::weak_ptr<int32_t> watch = token;
-    ab::add_discard_object(action, 3, std::move(token));
+    battle::logic::add_discard_object(action, 3, std::move(token));
     EXPECT_FALSE(watch.expired());  // the sub-order holds it
     action.suborders.clear();
     EXPECT_TRUE(watch.expired());
