@@ -38,7 +38,6 @@ using logic::address_pair;
 using logic::address_pair_no_wait;
 using logic::make_change_hp_order;
 using logic::make_change_lv_order;
-using logic::make_change_valet_turn_order;
 using logic::make_delayed_log_order;
 using logic::make_log_order;
 using logic::make_pop_hp_order;
@@ -51,7 +50,6 @@ using logic::new_unit_log_order;
 
 using logic::add_change_aura_so;
 using logic::add_discard_object;
-using logic::add_erase_actor;
 using logic::add_erase_actors;
 using logic::add_footer_so;
 using logic::add_shake_so;

@@ -86,7 +86,7 @@ TEST(ActBuildAppenders, AppendInOrderAndTheFrontFormFirst) {
     std::string moved = "moved";
     ab::add_show_log(action, std::move(moved), 4);
     ab::add_show_log(action, "second", 4);
-    ab::add_erase_actor(action, 12);
+    ab::add_erase_actors(action, std::vector<int32_t>{12});
     ab::add_suborder(action, nullptr);
     ab::add_suborder_front(action, nullptr);
     ASSERT_EQ(action.suborders.size(), 3u);
@@ -99,7 +99,7 @@ TEST(ActBuildAppenders, AppendInOrderAndTheFrontFormFirst) {
     EXPECT_EQ(dynamic_cast<const act::show_log_t&>(*action.suborders[1]).text, "moved");
     EXPECT_EQ(dynamic_cast<const act::show_log_t&>(*action.suborders[2]).text, "second");
     EXPECT_EQ(dynamic_cast<const act::show_log_t&>(*action.suborders[2]).timing, 4);
-    EXPECT_EQ(dynamic_cast<const act::erase_actor_t&>(*action.suborders[3]).unit, 12);
+    EXPECT_EQ(dynamic_cast<const act::erase_actors_t&>(*action.suborders[3]).ids, std::vector<int32_t>{12});
 
     auto token = std::make_shared<int32_t>(0);
     std::weak_ptr<int32_t> watch = token;
