@@ -56,7 +56,6 @@ using logic::add_shake_so;
 using logic::add_show_alert_so;
 using logic::add_suborder;
 using logic::add_suborder_front;
-using logic::add_touch_ladar_so;
 using logic::append_scope_order;
 using logic::copy_pre_unit;
 using logic::make_actor_condition_order;

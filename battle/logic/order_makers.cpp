@@ -274,12 +274,6 @@ act::show_alert_so& add_show_alert_so(act::action_t& action, bool on) {
     return so;
 }
 
-act::touch_ladar_so& add_touch_ladar_so(act::action_t& action, std::vector<uint32_t> cells) {
-    auto& so = action.add<act::touch_ladar_so>();
-    so.cells = std::move(cells);
-    return so;
-}
-
 act::footer_so& add_footer_so(act::action_t& action, int32_t unit_id, const std::string& text) {
     auto& so = action.add<act::footer_so>();
     so.unit = unit_id;

@@ -137,7 +137,6 @@ std::unique_ptr<act::detail::pre_unit_t> copy_pre_unit(const act::detail::pre_un
 using unit::add_discard_object;
 act::shake_so& add_shake_so(act::action_t& action, double x, double y, bool late, double lead);
 act::show_alert_so& add_show_alert_so(act::action_t& action, bool on);
-act::touch_ladar_so& add_touch_ladar_so(act::action_t& action, std::vector<uint32_t> cells);
 act::footer_so& add_footer_so(act::action_t& action, int32_t unit_id, const std::string& text);
 // The aura is {kind, scale}.
 act::change_aura_so& add_change_aura_so(act::action_t& action, int32_t unit_id,
