@@ -16,14 +16,19 @@
 #include "battle/actions/steal_take.h"
 #include "battle/actions/summons.h"
 #include "battle/actions/swap_reposition.h"
+#include "battle/actions/trap_laying.h"
 #include "battle/actions/walk_dash.h"
 #include "battle/actions/warp_oust.h"
-#include "battle/actions/trap_laying.h"
 #include "battle/actions/withdrawal.h"
+#include "battle/logic/action_factory.h"
+#include "battle/logic/action_predicates.h"
 
 namespace quenlow::battle::actions {
 
 void install_action_catalogue() {
+    // Each battle installs over the skill logic's own makers and predicates.
+    logic::reset_action_makers();
+    logic::reset_action_predicates();
     install_gauge_actions();
     install_capture_actions();
     install_withdrawal();

@@ -46,23 +46,6 @@ constexpr int32_t kBonusKind = 115;
 constexpr int32_t kReductionKind = 45;
 constexpr int32_t kTpImmunityKind = 68;
 
-// The amount of a gauge kind's full value (param1 27).
-double full_value(const unit_snapshot_t& target, int32_t kind) {
-    const bool player = is_player(*target.unit);
-    switch (kind) {
-        case logic::kGaugeHp:
-            return target.recorded_max_hp;
-        case logic::kGaugeMp:
-            return player ? unit::get_player_max_mp() : 0.0;
-        case logic::kGaugeTp:
-            return player ? static_cast<double>(config_table_get_int(3, 1)) : 0.0;
-        case logic::kGaugeDp:
-            return player ? static_cast<double>(unit::get_player_max_dp()) : 0.0;
-        default:
-            return 0.0;
-    }
-}
-
 // The user's kind-115 bonus {add, mul} for the record's stat kind.
 std::pair<double, double> heal_bonus(const unit::unit_t& user, const info::skillinf_t& record) {
     const int32_t stat = record.read_i32(36);
@@ -122,7 +105,7 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
             amount = amount * mul + add + amount;
         }
     } else {
-        amount = full_value(target, kind);
+        amount = stat_value_or_maximum(target, stat, kind, 0.0);
     }
     if (!(amount >= 1.0)) amount = 1.0;
 

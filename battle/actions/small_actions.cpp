@@ -198,13 +198,6 @@ bool message_action_t::before_compute(const logic::target_list_t&) {
     return true;
 }
 
-bool any_flag9_unit_alive(const system_t& system) {
-    return std::any_of(system.units.begin(), system.units.end(), [](const auto& entry) {
-        return entry.second != nullptr && (entry.second->hostile_flags() & 0x02) != 0 &&
-               unit::unit_is_alive(*entry.second);
-    });
-}
-
 void install_small_actions() {
     logic::install_action_maker(30, make_action<hit_action_t>);
     logic::install_action_maker(34, make_action<sacrifice_action_t>);

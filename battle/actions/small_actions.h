@@ -79,9 +79,6 @@ std::vector<item_fill_t>& pending_item_fills();
 // no item).
 void register_item_fill(uint32_t subject_id, uint32_t object_id, const data::item_t* item);
 
-// Some unit of the battle's unit map is of the special kind (type bit 9) and alive.
-bool any_flag9_unit_alive(const system_t& system);
-
 void install_small_actions();
 
 }  // namespace quenlow::battle::actions

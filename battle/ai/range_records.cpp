@@ -11,14 +11,6 @@
 
 namespace quenlow::battle::logic {
 
-namespace {
-
-float coordinate(int32_t v) {
-    return v == stratum::kUnsetCoord ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v);
-}
-
-}  // namespace
-
 range_area_t::range_area_t(const stratum::both_edge_t& r) : rect(r), cells(cells_of_rect(r)) {}
 
 range_area_t::range_area_t(const stratum::both_edge_t& r, cell_list_t&& carried)
@@ -55,18 +47,6 @@ unit_ref_list_t::iterator remove_units_outside_rect(unit_ref_list_t::iterator fi
     return std::remove_if(first, last, [&](const std::shared_ptr<unit::unit_t>& u) {
         return !u || !stratum::areas_overlap(u->area(), rect);
     });
-}
-
-int32_t direction_from(stratum::cell_t cell, stratum::float2_t origin) {
-    const float dx = coordinate(cell.x) - origin.x;
-    const float dz = coordinate(cell.z) - origin.z;
-    return stratum::angle_to_direction(stratum::vector2_angle(dx, dz));
-}
-
-cell_list_t::iterator partition_cells_facing(cell_list_t::iterator first, cell_list_t::iterator last,
-                                             stratum::float2_t origin, const unit::unit_t& unit) {
-    return std::partition(first, last,
-                          [&](stratum::cell_t c) { return direction_from(c, origin) == unit.dir(); });
 }
 
 }  // namespace quenlow::battle::logic

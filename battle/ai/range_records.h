@@ -47,12 +47,4 @@ unit_ref_list_t::iterator remove_units_outside_rect(unit_ref_list_t::iterator fi
                                                     unit_ref_list_t::iterator last,
                                                     const stratum::both_edge_t& rect);
 
-// The direction (0..7) in which the cell lies from the origin; -1 for the origin
-// itself or an unset coordinate.
-int32_t direction_from(stratum::cell_t cell, stratum::float2_t origin);
-// Moves the cells that lie in the unit's facing direction from the origin to the
-// front; the first cell of the rest. The order within each part is not kept.
-cell_list_t::iterator partition_cells_facing(cell_list_t::iterator first, cell_list_t::iterator last,
-                                             stratum::float2_t origin, const unit::unit_t& unit);
-
 }  // namespace quenlow::battle::logic

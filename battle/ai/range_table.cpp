@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "battle/ai/range_records.h"
 #include "battle/unit/hold.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
@@ -50,13 +51,12 @@ cell_list_t read_cells(const tagged_node_t* node) {
 }
 
 std::shared_ptr<offsets_t> offsets_of_record(const tagged_node_t& array) {
-    auto offsets = std::make_shared<offsets_t>();
     const size_t n = array.size();
+    std::shared_ptr<offsets_t> offsets = make_range_offsets(n >= 3);
     if (n == 2) {
         offsets->plain[0] = read_cells(array.at(1));
         offsets->plain[1] = offsets->plain[0];
     } else if (n >= 3) {
-        offsets->table = std::make_unique<std::array<cell_list_t, 8>>();
         (*offsets->table)[0] = read_cells(array.at(1));
         (*offsets->table)[1] = read_cells(array.at(2));
     }

@@ -78,13 +78,6 @@ cell_list_t attack_range_cells(const unit::unit_t& unit) {
     return filtered(range_cells_all_directions(record, variant), record, unit);
 }
 
-bool can_hit_with_range(const unit::unit_t& unit, const unit::unit_t& other, uint32_t code, bool line,
-                        int32_t variant, const rangeinf_t* record) {
-    if (!can_target(unit, other, code)) return false;
-    const cell_list_t cells = filtered(range_cells_for_direction(record, variant, unit.dir()), record, unit);
-    return target_in_cells(unit, other.area(), line, cells);
-}
-
 bool can_hit_by_skill_in_direction(const unit::unit_t& unit, const unit::unit_t& other,
                                    const info::skillinf_t& record, int32_t dir) {
     return can_target(unit, other, record_side_code(record)) &&
@@ -135,14 +128,6 @@ unit_ptr_t cell_occupant_hit(stratum::cell_t cell, const unit::unit_t& unit, uin
                              const cell_list_t& cells, int32_t mode, const margin_entry_t* margin) {
     return occupant(cell, unit, mode, margin,
                     [&](const unit::unit_t& u) { return can_hit_on_cells(unit, u, code, line, cells); });
-}
-
-unit_ptr_t cell_occupant_hit_with_range(stratum::cell_t cell, const unit::unit_t& unit, uint32_t code,
-                                        bool line, int32_t mode, const margin_entry_t* margin,
-                                        const rangeinf_t* record, int32_t variant) {
-    return occupant(cell, unit, mode, margin, [&](const unit::unit_t& u) {
-        return can_hit_with_range(unit, u, code, line, variant, record);
-    });
 }
 
 int32_t skill_reach(const std::vector<int32_t>& skill_ids, const unit::unit_t& unit) {

@@ -30,8 +30,6 @@ cell_list_t range_cells_with_key(const range_key_t& key, const unit::unit_t& uni
 cell_list_t attack_range_cells(const unit::unit_t& unit);
 
 // ---- hit tests ----
-bool can_hit_with_range(const unit::unit_t& unit, const unit::unit_t& other, uint32_t code, bool line,
-                        int32_t variant, const rangeinf_t* record);
 bool can_hit_by_skill_in_direction(const unit::unit_t& unit, const unit::unit_t& other,
                                    const info::skillinf_t& record, int32_t dir);
 bool can_hit_by_skill(const unit::unit_t& unit, const unit::unit_t& other, const info::skillinf_t& record);
@@ -52,9 +50,6 @@ unit_ptr_t first_unit_for_skill(const unit::unit_t& unit, const info::skillinf_t
 // rectangle) that the unit could hit.
 unit_ptr_t cell_occupant_hit(stratum::cell_t cell, const unit::unit_t& unit, uint32_t code, bool line,
                              const cell_list_t& cells, int32_t mode, const margin_entry_t* margin);
-unit_ptr_t cell_occupant_hit_with_range(stratum::cell_t cell, const unit::unit_t& unit, uint32_t code,
-                                        bool line, int32_t mode, const margin_entry_t* margin,
-                                        const rangeinf_t* record, int32_t variant);
 
 // ---- largest reach ----
 // The Chebyshev radius the skills (by id) cover for the unit.

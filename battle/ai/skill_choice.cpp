@@ -27,7 +27,6 @@
 #include "battle/unit/valet_walk.h"
 #include "data/formulas.h"
 #include "data/record_tables.h"
-#include "olib/repeat_curve.h"
 
 namespace quenlow::battle::logic {
 
@@ -246,10 +245,6 @@ void skill_restrictions(unit::unit_t& unit, data::learned_skills_t& candidates) 
     }
     remove_ids(candidates, forbidden);
     remove_once_only(unit, candidates, once);
-}
-
-bool streak_exceeded(double r, int32_t n) {
-    return ease_repeat_test(r, n);
 }
 
 bool plan_draw(kind_history_t& plan, Xorshift::xorshift_t<64>& engine, double p) {

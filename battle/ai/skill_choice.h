@@ -46,8 +46,6 @@ void skill_restrictions(unit::unit_t& unit, data::learned_skills_t& candidates);
 // A chance p (0 < p < 1) drawn as a damped choice between a use (p) and none
 // (1 - p); the engine moves one step.
 bool plan_draw(kind_history_t& plan, Xorshift::xorshift_t<64>& engine, double p);
-// Whether an outcome of probability r that came n times in a row is held back.
-bool streak_exceeded(double r, int32_t n);
 // The next skill of a chain of follow-ups (an action record of type 50), or null.
 // A chance between two next skills draws from the unit's stored engine_c.
 const info::skillinf_t* follow_up_skill(const info::skillinf_t& record, unit::unit_t& unit);

@@ -207,13 +207,6 @@ bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t cod
            target_in_cells(a, b.area(), line_check, cells);
 }
 
-bool area_contains_with_margin(const unit::unit_t& unit, const unit::object_t& other, int32_t margin) {
-    const both_edge_t area = grown_rect(unit.area(), margin);
-    if (const auto* has_area = dynamic_cast<const unit::has_area_t*>(&other))
-        return stratum::areas_overlap(area, has_area->area());
-    return rect_contains(area, other.position_record().begin);
-}
-
 bool area_overlaps_with_margin(const unit::unit_t& unit, const unit::unit_t& other, int32_t margin,
                                bool use_holder) {
     const unit::unit_t* tested = &other;

@@ -80,11 +80,9 @@ bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t cod
                       const cell_lookup_t& cells);
 
 // ---- rectangles ----
-// Whether `other` (its rectangle, or its position cell for an object without one)
-// overlaps the unit's rectangle grown by the margin (negative counts as 0).
-bool area_contains_with_margin(const unit::unit_t& unit, const unit::object_t& other, int32_t margin);
-// The same test with rectangles; with use_holder a held `other` is replaced by its
-// holder.
+// area_contains_with_margin, the test with an object, is the sight scope's
+// (battle/logic/sight_scope.h). The same test with rectangles; with use_holder a held `other` is replaced by
+// its holder.
 bool area_overlaps_with_margin(const unit::unit_t& unit, const unit::unit_t& other, int32_t margin,
                                bool use_holder);
 

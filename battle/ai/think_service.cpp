@@ -2,6 +2,7 @@
 
 #include "battle/actions/summons.h"
 #include "battle/ai/ai_services.h"
+#include "battle/ai/target_tests.h"
 #include "battle/ai/think.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
@@ -85,6 +86,7 @@ npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int
 
 void install_think_service() {
     turn_services().act_in_stage = run_npc_turn;
+    turn_services().open_meddling_scope = [] { return std::shared_ptr<void>(push_meddling_scope_all()); };
 }
 
 }  // namespace quenlow::battle::logic

@@ -68,17 +68,6 @@ std::shared_ptr<warping_t> make_warp_placement(warping_t::spot_t final_place, wa
     return made;
 }
 
-void note_followed_warp(const warping_t& warp, unit::unit_t& user) {
-    if ((user.flags() & unit::kTypePlayer) != 0) return;
-    const std::shared_ptr<unit::unit_t> anchor = warp.partner_unit();
-    if (!anchor) return;
-    const data::dung2_record_t& marks = data::get_dung2_record();
-    if ((anchor->flags() & unit::kTypePlayer) != 0)
-        user.get_ai()->player_warp_mark = player_warp_mark(marks).counter;
-    else if ((anchor->flags() & unit::kTypeValet) != 0)
-        user.get_ai()->valet_warp_mark = valet_warp_counter(marks);
-}
-
 void install_warp_service() {
     logic_services().make_warping = make_warp_placement;
 }

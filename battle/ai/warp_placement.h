@@ -33,11 +33,6 @@ std::shared_ptr<warping_t> make_warp_placement(warping_t::spot_t final_place, wa
                                                std::weak_ptr<unit::unit_t> anchor,
                                                std::weak_ptr<unit::unit_t> unit);
 
-// After a completed warp of a use by a non-player unit: the user's warp mark of
-// its anchor's kind (player or companion) takes the run's warp count, so that it
-// follows that warp only once.
-void note_followed_warp(const warping_t& warp, unit::unit_t& user);
-
 // Installs make_warp_placement as the skill logic's warp slot.
 void install_warp_service();
 

@@ -4,7 +4,8 @@
 // type that has one; the usability evaluator asks it whether a use of a record on a
 // candidate unit is worth it. Answers: 0 worth it, 1 usable (the caller remembers
 // the candidate's cell), 2 usable but not worth it. A code without a predicate has
-// none (null). Main thread only.
+// none (null). The skill logic's own types (the attack, the condition, the refresh
+// and the condition copy) have theirs from the start. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ using action_predicate_t = int32_t (*)(unit::unit_t& user, unit::unit_t& candida
 bool install_action_predicate(int32_t code, action_predicate_t predicate);
 // The code's predicate, or null.
 action_predicate_t find_action_predicate(int32_t code);
+// Puts back the skill logic's own predicates and drops the catalogue's.
 void reset_action_predicates();
 
 }  // namespace logic

@@ -264,7 +264,7 @@ void update_npc_position(unit::unit_t& npc, int32_t new_cell, int32_t old_cell, 
             const unit::sight_t sight = player->sight();
             scoped_t collector(pc->scope_marker);
             const bool mark = npc.is_shown() && (room_of_area(system, npc.area()) == room ||
-                                                 within_margin(*player, npc, sight.range));
+                                                 area_contains_with_margin(*player, npc, sight.range));
             mark_object(collector, npc, true, mark);
             collector.partial = true;
             if (on_scope) on_scope(&collector);

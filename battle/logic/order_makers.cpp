@@ -108,18 +108,6 @@ std::shared_ptr<act::change_lv_t> make_change_lv_order(const unit::object_t& uni
     return order;
 }
 
-std::shared_ptr<act::change_valet_turn_t> make_change_valet_turn_order(const unit::object_t& unit,
-                                                                       const unit::object_t* second,
-                                                                       int32_t unit_id, int32_t value_a,
-                                                                       int32_t value_b) {
-    auto order = std::make_shared<act::change_valet_turn_t>();
-    address_pair(*order, unit, second);
-    order->unit = unit_id;
-    order->value_a = value_a;
-    order->value_b = value_b;
-    return order;
-}
-
 std::shared_ptr<act::singly_od> make_singly_order(const unit::object_t& unit, const unit::object_t* second,
                                                   int32_t singly_id, const stratum::both_edge_t& rect) {
     auto order = std::make_shared<act::singly_od>();
@@ -286,12 +274,6 @@ act::show_alert_so& add_show_alert_so(act::action_t& action, bool on) {
     return so;
 }
 
-act::touch_ladar_so& add_touch_ladar_so(act::action_t& action, std::vector<uint32_t> cells) {
-    auto& so = action.add<act::touch_ladar_so>();
-    so.cells = std::move(cells);
-    return so;
-}
-
 act::footer_so& add_footer_so(act::action_t& action, int32_t unit_id, const std::string& text) {
     auto& so = action.add<act::footer_so>();
     so.unit = unit_id;
@@ -306,13 +288,6 @@ act::change_aura_so& add_change_aura_so(act::action_t& action, int32_t unit_id,
     so.kind = aura.first;
     so.scale = aura.second;
     so.on = on;
-    return so;
-}
-
-act::erase_actor_t& add_erase_actor(act::action_t& action, int32_t unit_id) {
-    auto& so = action.add<act::erase_actor_t>();
-    so.unit = unit_id;
-    so.late = false;
     return so;
 }
 

@@ -70,10 +70,6 @@ std::shared_ptr<act::change_lv_t> make_change_lv_order(const unit::object_t& uni
                                                        const unit::unit_t& changed, int32_t level, double hp,
                                                        double max_hp, int32_t footer_kind, bool pop_flag,
                                                        int32_t level_gain);
-std::shared_ptr<act::change_valet_turn_t> make_change_valet_turn_order(const unit::object_t& unit,
-                                                                       const unit::object_t* second,
-                                                                       int32_t unit_id, int32_t value_a,
-                                                                       int32_t value_b);
 // A single effect over a rectangle: the pair form without delay, or the single form
 // without waiting and a delay of 1 s.
 std::shared_ptr<act::singly_od> make_singly_order(const unit::object_t& unit, const unit::object_t* second,
@@ -141,12 +137,10 @@ std::unique_ptr<act::detail::pre_unit_t> copy_pre_unit(const act::detail::pre_un
 using unit::add_discard_object;
 act::shake_so& add_shake_so(act::action_t& action, double x, double y, bool late, double lead);
 act::show_alert_so& add_show_alert_so(act::action_t& action, bool on);
-act::touch_ladar_so& add_touch_ladar_so(act::action_t& action, std::vector<uint32_t> cells);
 act::footer_so& add_footer_so(act::action_t& action, int32_t unit_id, const std::string& text);
 // The aura is {kind, scale}.
 act::change_aura_so& add_change_aura_so(act::action_t& action, int32_t unit_id,
                                         std::pair<int32_t, float> aura, bool on);
-act::erase_actor_t& add_erase_actor(act::action_t& action, int32_t unit_id);
 // The list form: the actors of these ids.
 act::erase_actors_t& add_erase_actors(act::action_t& action, std::vector<int32_t> unit_ids);
 // The single form: one unit's actor, its replacements shown while `held` lives.

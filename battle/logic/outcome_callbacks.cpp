@@ -124,12 +124,13 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
         push(end);
     };
     callbacks.cover = [&](bool covered) { push(aura_order(kCoverAura, covered)); };
+    // A unit whose doom ran out is withdrawn by the catalogue, without a context.
     callbacks.doom_ended = [&] {
         const logic_services_t& services = logic_services();
         if (dynamic_cast<unit::valet_unit_t*>(&unit) != nullptr)
-            return services.doom_ended_valet ? services.doom_ended_valet(orders, unit, by) : false;
+            return services.withdraw_companion ? services.withdraw_companion(orders, by, unit, 0) : false;
         if (dynamic_cast<unit::enemy_unit_t*>(&unit) != nullptr)
-            return services.doom_ended_enemy ? services.doom_ended_enemy(orders, unit, by) : false;
+            return services.withdraw_enemy ? services.withdraw_enemy(orders, by, unit, 0) : false;
         return false;
     };
     callbacks.level = [&](info::level_result_t result, std::string& text) {

@@ -166,12 +166,6 @@ struct logic_services_t {
     // ---- the action catalogue ----
     // Changes the unit's level by delta (nothing when not installed).
     std::function<level_change_t(unit::unit_t& unit, int32_t delta)> change_unit_level;
-    // A companion's or an enemy's doom ran out; true when the unit is finished with
-    // (false when not installed).
-    std::function<bool(act::order_list_t& orders, unit::unit_t& unit, unit::unit_t* subject)>
-        doom_ended_valet;
-    std::function<bool(act::order_list_t& orders, unit::unit_t& unit, unit::unit_t* subject)>
-        doom_ended_enemy;
 
     // ---- positions and sight of the turn (nothing when not installed) ----
     std::function<void(act::order_list_t& orders, unit::player_unit_t& player, stratum::cell_t cell,
@@ -216,7 +210,8 @@ struct logic_services_t {
         drop_defeat_item;
 
     // The action catalogue's withdrawal of a companion or an enemy that leaves the
-    // floor without dying, as orders made for `concerned` (false when not installed).
+    // floor without dying (a doom that ran out), as orders made for `concerned`
+    // (false when not installed).
     std::function<bool(act::order_list_t& orders, unit::unit_t* concerned, unit::unit_t& unit,
                        int32_t context)>
         withdraw_companion;

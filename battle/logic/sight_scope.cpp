@@ -52,7 +52,7 @@ bool lacks_inert_flag(const unit::unit_t& u) {
 
 }  // namespace
 
-bool within_margin(const unit::unit_t& unit, const unit::object_t& object, int32_t margin) {
+bool area_contains_with_margin(const unit::unit_t& unit, const unit::object_t& object, int32_t margin) {
     const stratum::both_edge_t area = grown(unit.area(), margin);
     if (const auto* has_area = dynamic_cast<const unit::has_area_t*>(&object))
         return stratum::areas_overlap(area, has_area->area());
@@ -104,7 +104,7 @@ void scope_object(scoped_t& collector, unit::unit_t& player, int32_t range, unit
         const auto holder = u->held_by();
         in = stratum::areas_overlap(grown(player.area(), range), (holder ? holder.get() : u)->area());
     } else {
-        in = within_margin(player, object, range);
+        in = area_contains_with_margin(player, object, range);
     }
     mark_object(collector, object, in, in && object.is_shown());
 }
@@ -113,10 +113,10 @@ void room_scope(scoped_t& collector, system_t& system, unit::unit_t& player, int
                 std::unique_ptr<std::set<int32_t>>& memo, int32_t room) {
     const bool visible = room != -1;
     for_each_scoped_object(system, [&](unit::object_t& object) {
-        const bool mark =
-            visible && object.is_shown() &&
-            ((memo && memo->count(object.id) != 0) ||
-             room_of(system, object.position_record().begin) == room || within_margin(player, object, range));
+        const bool mark = visible && object.is_shown() &&
+                          ((memo && memo->count(object.id) != 0) ||
+                           room_of(system, object.position_record().begin) == room ||
+                           area_contains_with_margin(player, object, range));
         mark_object(collector, object, visible, mark);
     });
     memo.reset();

@@ -103,7 +103,7 @@ void flush_scope_to_action(act::action_t& action, scoped_t& collector, bool chai
 
 // Whether an object's rectangle (its cell for one without an area) overlaps the
 // unit's area grown by the margin (a negative margin counts as 0).
-bool within_margin(const unit::unit_t& unit, const unit::object_t& object, int32_t margin);
+bool area_contains_with_margin(const unit::unit_t& unit, const unit::object_t& object, int32_t margin);
 
 }  // namespace logic
 }  // namespace quenlow::battle

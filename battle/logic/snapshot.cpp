@@ -26,10 +26,6 @@ data::dungeon_engine_t hit_engine_of(const unit_snapshot_t& target) {
     return target.hostile != 0 ? data::dungeon_engine_t::hit_marked : data::dungeon_engine_t::hit;
 }
 
-bool is_down(const unit_snapshot_t& snapshot) {
-    return !unit::unit_is_alive(*snapshot.unit);
-}
-
 double capped_amount(const unit_snapshot_t& snapshot) {
     return snapshot.unit->hp_capped(snapshot.recorded_max_hp);
 }

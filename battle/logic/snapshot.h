@@ -103,8 +103,6 @@ void set_unit_hp(unit_snapshot_t& snapshot, double value);
 // The engine a hit roll against the target draws from: the second one when the target's
 // record was taken of a hostile unit (the record decides, not the unit's rank now).
 data::dungeon_engine_t hit_engine_of(const unit_snapshot_t& target);
-// The unit's raw HP is below 1.
-bool is_down(const unit_snapshot_t& snapshot);
 // The raw HP capped by the recorded maximum (0 below 1).
 double capped_amount(const unit_snapshot_t& snapshot);
 

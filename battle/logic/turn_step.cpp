@@ -866,6 +866,10 @@ act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& comma
     std::vector<unit_position_t> before;
     if (logic_services().unit_positions) before = logic_services().unit_positions(s.system);
     const auto& services = turn_services();
+    // While the turn is executed, every skill of the command and of the NPCs may
+    // reach hidden units.
+    const std::shared_ptr<void> meddling =
+        services.open_meddling_scope ? services.open_meddling_scope() : nullptr;
 
     std::shared_ptr<void> range_cache;  // shared by the range queries to the end of the step
     bool picked_up = false;

@@ -147,6 +147,11 @@ struct turn_services_t {
         skill_reaches_unit;
     std::function<bool(unit::unit_t& user, const info::skillinf_t& skill)> skill_allowed_by_passives;
 
+    // ---- the hidden units ----
+    // Opens the scope under which hidden units are targets like any other unit; the
+    // step holds it while it runs (none when not installed).
+    std::function<std::shared_ptr<void>()> open_meddling_scope;
+
     // ---- the command's moves (nothing when not installed) ----
     // Opens the range code's shared cache for the rest of the step; the step holds
     // the token until it returns.

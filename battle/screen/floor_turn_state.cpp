@@ -1,5 +1,6 @@
 #include "battle/screen/floor_turn_state.h"
 
+#include "battle/actions/standing_callbacks.h"
 #include "battle/logic/moved_units.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_system.h"
@@ -13,9 +14,7 @@ act::order_list_t player_floor_state_orders(battle_system_t& system) {
     if (!player) return orders;
     logic::emit_update_marker(*player);
     if (const auto log = player->get_log()) {
-        logic::update_cover_state(*player, *log, [&orders, &player](bool covered) {
-            logic::emit_change_aura_order(orders, *player, covered, false);
-        });
+        logic::update_cover_state(*player, *log, actions::standing_aura_order_t{orders, *player});
     }
     return orders;
 }

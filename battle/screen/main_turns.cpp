@@ -249,21 +249,21 @@ static act::order_list_t run_turn_step(unit::unit_t& unit, const logic::turn_com
 }
 
 void main_t::run_move_turn(unit::player_unit_t& player, bool repeat, inputter::state_t& frame, int32_t dir) {
-    logic::reset_player_use_state(&player);
+    logic::reset_all_player_use_state(*system);
     ++logic_serial;
     act::order_list_t orders = run_turn_step(player, actions::step_command_t{player, dir}, repeat, false);
     finish_turn(std::move(orders), kCommandStep, frame);
 }
 
 void main_t::run_stay_turn(unit::player_unit_t& player, bool repeat, inputter::state_t& frame, int32_t dir) {
-    logic::reset_player_use_state(&player);
+    logic::reset_all_player_use_state(*system);
     ++logic_serial;
     act::order_list_t orders = run_turn_step(player, actions::stay_command_t{player, dir}, repeat, false);
     finish_turn(std::move(orders), kCommandStay, frame);
 }
 
 void main_t::run_attack_turn(unit::player_unit_t& player, bool repeat, inputter::state_t& frame) {
-    logic::reset_player_use_state(&player);
+    logic::reset_all_player_use_state(*system);
     act::order_list_t orders;
     if (screen_services().player_attack_turn) orders = screen_services().player_attack_turn(player, repeat);
     finish_turn(std::move(orders), kCommandAttack, frame);
@@ -271,7 +271,7 @@ void main_t::run_attack_turn(unit::player_unit_t& player, bool repeat, inputter:
 
 void main_t::run_player_command(unit::player_unit_t& player, bool repeat, inputter::state_t& frame,
                                 logic::skill_use_t& use) {
-    logic::reset_player_use_state(&player);
+    logic::reset_all_player_use_state(*system);
     act::order_list_t orders;
     if (screen_services().player_command_turn)
         orders = screen_services().player_command_turn(player, repeat, use);
@@ -279,7 +279,7 @@ void main_t::run_player_command(unit::player_unit_t& player, bool repeat, inputt
 }
 
 void main_t::run_scripted_turn(unit::player_unit_t& player, bool repeat, bool catch_up) {
-    logic::reset_player_use_state(&player);
+    logic::reset_all_player_use_state(*system);
     ++logic_serial;
     const logic::turn_command nothing = [](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) {
         return false;

@@ -5,6 +5,7 @@
 #include "battle/actions/action_services.h"
 #include "battle/ai/ai_services.h"
 #include "battle/logic/player_commands.h"
+#include "battle/logic/turn_starts.h"
 #include "battle/screen/floor_turn_state.h"
 #include "battle/screen/main.h"
 #include "battle/screen/menu_commands.h"
@@ -94,9 +95,9 @@ void install_screen_services() {
     };
     screen_services().once_per_turn = [](battle_system_t& system) { check_miasma(system, false); };
     screen_services().floor_state_orders = player_floor_state_orders;
-    // What a turn changes on the units is reported by the turn step itself; the
-    // end-turn refresh adds nothing to show.
-    screen_services().refresh_units = [](battle_system_t&) { return act::order_list_t{}; };
+    // The end-turn refresh opens the next turn: the player's turn start, and the
+    // companions' and enemies' turn starts made due.
+    screen_services().refresh_units = [](battle_system_t& system) { return logic::begin_turn(system); };
     // A trap's skill is used from the trap's cell on behalf of the trap.
     screen_services().run_device_skill = [](unit::ltrap_t& device, const info::skillinf_t& skill,
                                             unit::unit_t& unit, act::order_list_t& orders) {

@@ -54,7 +54,7 @@ std::optional<stratum::cell_t> player_last_cell(const battle_system_t& system);
 // from the direction), else the first further out on the spiral; none when none.
 std::optional<stratum::cell_t> placeable_cell_near(const battle_system_t& system, stratum::cell_t cell,
                                                    int32_t dir, const info::unitinf_t* subject);
-// The defeat rewards' reads of the battle and the doom endings (part of the above).
+// The defeat rewards' reads of the battle (part of the above).
 void install_defeat_reward_services();
 // The turn step's reads of the battle, its reinforcements and the periodic waves of
 // floor objects (part of the above).

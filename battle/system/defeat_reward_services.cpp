@@ -2,8 +2,7 @@
 // table of experience factors and reference levels, the bond chances, the boss
 // families noted for DP and bonds, the DP rewards of the configuration, the
 // spoils of summoned units, the causes of the player's conditions, the battle's
-// own generator and the floor's loss state; and the doom endings of companions and
-// enemies.
+// own generator and the floor's loss state.
 //
 // The dungeon table "btMaze" holds one record per dungeon (its id at 0): floats at
 // 4 and 8 the bond chances (percent) of the two chance sets, signed bytes at 12
@@ -16,11 +15,7 @@
 #include <optional>
 
 #include "battle/ai/usability.h"
-#include "battle/logic/defeat.h"
-#include "battle/logic/gauge_reports.h"
-#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
-#include "battle/logic/texts.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/enemy_spawning.h"
@@ -40,8 +35,6 @@ constexpr size_t kBondChanceOffset = 4;
 constexpr size_t kBondPointsOffset = 12;
 constexpr size_t kExperienceFactorOffset = 20;
 constexpr size_t kReferenceLevelOffset[2] = {24, 48};
-constexpr int32_t kTextCompanionLeaves = 289;
-constexpr int32_t kCauseTurn = 4;  // a defeat by the turn (no killer, no experience)
 
 // The current dungeon's record of the dungeon table, or null.
 const info::mazeinf_t* dungeon_table_entry() {
@@ -62,36 +55,6 @@ void write_cause(data::dungeon_record_t& record, int32_t slot, int32_t giver, in
         record.second_cause_giver = giver;
         record.second_cause_party = party;
     }
-}
-
-std::shared_ptr<unit::unit_t> shared_subject(unit::unit_t* subject) {
-    return subject != nullptr ? std::static_pointer_cast<unit::unit_t>(subject->shared_from_this()) : nullptr;
-}
-
-void erase_unit(unit::unit_t& unit) {
-    if (unit.system == nullptr) return;
-    const auto it = unit.system->units.find(unit.id);
-    if (it != unit.system->units.end() && it->second.get() == &unit) unit.system->units.erase(it);
-}
-
-// A companion whose doom ran out falls: no HP, its line, its leaving orders.
-bool companion_doom_ended(act::order_list_t& orders, unit::unit_t& companion, unit::unit_t* subject) {
-    companion.set_hp(0.0, false);
-    erase_unit(companion);
-    orders.push_back(
-        logic::make_log_order(companion, subject, logic::unit_line(kTextCompanionLeaves, companion)));
-    logic::reveal_unit(orders, companion);
-    logic::emit_dead_to_hide(orders, companion, subject, 0);
-    return true;
-}
-
-// An enemy whose doom ran out is defeated by the turn, without a killer.
-bool enemy_doom_ended(act::order_list_t& orders, unit::unit_t& enemy, unit::unit_t* subject) {
-    enemy.set_hp(0.0, false);
-    erase_unit(enemy);
-    logic::reveal_unit(orders, enemy);
-    logic::handle_unit_defeat(orders, nullptr, enemy, kCauseTurn, 0, shared_subject(subject), 0, true);
-    return true;
 }
 
 }  // namespace defeat_reward_services_local
@@ -172,8 +135,6 @@ void install_defeat_reward_services() {
         const battle_system_t* system = battle_system();
         return system != nullptr && system->floor_event.loss.has_value();
     };
-    l.doom_ended_valet = local::companion_doom_ended;
-    l.doom_ended_enemy = local::enemy_doom_ended;
     l.can_use_skill_now = [](unit::player_unit_t& player, const info::skillinf_t& skill) {
         return logic::can_use_skill_now(player, skill, false);
     };

@@ -18,15 +18,6 @@ stratum::cell_t hug_t::release_cell() const {
     return {holder_x + o.x, holder_y + o.z};
 }
 
-stratum::both_edge_t hug_t::held_rect() const {
-    const stratum::cell_t at = release_cell();
-    const int32_t size = [&] {
-        const auto unit = held();
-        return unit ? unit->size : 1;
-    }();
-    return {at, {at.x + size, at.z + size}};
-}
-
 void release_hold_links(unit_t& unit) {
     unit.held_in.reset();
     unit.hug.reset();
@@ -75,10 +66,6 @@ std::optional<hold_end_t> end_hold(std::shared_ptr<hug_t>& holder_hug) {
     if (!held) return std::nullopt;
     held->held_in.reset();
     return hold_end_t{cell, holder, held};
-}
-
-std::shared_ptr<unit_t> hold_holder_of(const unit_t& unit) {
-    return unit.hug ? unit.hug->holder() : nullptr;
 }
 
 place_result_t find_place_near(stratum::cell_t wanted, const unit_t& subject, const unit_t& area_unit) {

@@ -42,8 +42,6 @@ struct hug_t {
     // The held unit's start cell while the holder has not moved; else the cell next
     // to the holder in `dir`.
     stratum::cell_t release_cell() const;
-    // The held unit's rectangle at the release cell (one cell when it is gone).
-    stratum::both_edge_t held_rect() const;
 };
 
 // Clears the unit's held_in and its hug.
@@ -62,9 +60,6 @@ struct hold_end_t {
 // Ends the hold kept in a holder's `hug` (cleared): the release cell and both units
 // while the held unit lives, else nothing.
 std::optional<hold_end_t> end_hold(std::shared_ptr<hug_t>& holder_hug);
-
-// The holder of the unit's own hold, or null.
-std::shared_ptr<unit_t> hold_holder_of(const unit_t& unit);
 
 struct place_result_t {
     stratum::cell_t cell;

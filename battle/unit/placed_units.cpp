@@ -62,10 +62,6 @@ placed_t& placed(const unit_map_t& units) {
 
 }  // namespace
 
-const std::vector<placed_unit_t>& placed_units(const unit_map_t& units) {
-    return placed(units).list;
-}
-
 void placed_units_near(const unit_map_t& units, stratum::cell_t low, stratum::cell_t high,
                        std::vector<const placed_unit_t*>& out) {
     out.clear();

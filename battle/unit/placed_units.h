@@ -24,13 +24,9 @@ struct placed_unit_t {
     stratum::both_edge_t area;
 };
 
-// The map's units (none empty) in its order, each with its cells. Valid until the
-// map changes or a unit's cells do: a walk over it must do neither.
-const std::vector<placed_unit_t>& placed_units(const unit_map_t& units);
-
-// Of the same list, in its order, every unit whose cells may meet the cells from
-// `low` to `high` (both included): at least each one whose rectangle reaches into
-// that box, read as begin <= high and low < end on both axes.
+// Of the map's units (none empty), in its order, each with its cells, every unit whose cells may meet the
+// cells from `low` to `high` (both included): at least each one whose rectangle reaches into that box, read
+// as begin <= high and low < end on both axes.
 void placed_units_near(const unit_map_t& units, stratum::cell_t low, stratum::cell_t high,
                        std::vector<const placed_unit_t*>& out);
 

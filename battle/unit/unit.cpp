@@ -364,12 +364,6 @@ logic::log_t& unit_t::log_record() {
     return *log;
 }
 
-const logic::log_t* unit_t::find_log_record() const {
-    if (logs_in_ai_record(*this)) return ai().get();
-    if ((flags() & kTypePlayer) != 0) return pc.get();
-    return log.get();
-}
-
 logic::ai_t& unit_t::ai_record() {
     return ai() ? *ai() : *get_ai();
 }
@@ -387,10 +381,6 @@ std::shared_ptr<logic::ai_t> unit_t::get_ai() {
 std::shared_ptr<logic::pc_t> unit_t::get_pc() {
     if (!pc) pc = std::make_shared<logic::pc_t>();
     return pc;
-}
-
-std::shared_ptr<hug_t> unit_t::hug_held_in() const {
-    return held_in.lock();
 }
 
 std::shared_ptr<unit_t> unit_t::held_by() const {

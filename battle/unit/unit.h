@@ -78,13 +78,6 @@ struct normal_attack_t {
     int32_t weapon_item_id = 0;
 };
 
-// The weapon as a use of it reports it.
-struct weapon_summary_t {
-    int32_t item_id = 0;
-    std::map<const info::passiveinf_t*, int32_t> kind86;
-    uint8_t extra = 0;
-};
-
 // What a change of the passive list did: whether it changed, and the sorted
 // distinct passive ids just before the first change (empty when nothing changed).
 struct passive_change_t {
@@ -271,8 +264,6 @@ public:
     // What turn_skip_state would answer for a record holding `stored`; writes nothing
     // (checks and displays ask this, and a walk that settles a copy of the records).
     int32_t turn_skip_state_of(int32_t stored) const;
-    // What turn_skip_state would answer now; writes nothing.
-    int32_t peek_turn_skip_state() const;
     virtual const passive_table_t* passive_table() const = 0;
     virtual passive_list_t* passive_list_for_write() = 0;
     virtual void display_condition_ids_raw(std::vector<int32_t>& out) const;
@@ -297,8 +288,6 @@ public:
     std::shared_ptr<logic::pc_t> get_pc();
     // The same records, in place: for the walks that ask them of every unit.
     logic::log_t& log_record();
-    // The record log_record gives, or null while it is not made; makes nothing.
-    const logic::log_t* find_log_record() const;
     logic::ai_t& ai_record();
 
     // ---- passives (unit_passives.cpp) ----
@@ -327,7 +316,6 @@ public:
     std::vector<condition_mark_t> passive_condition_marks() const;
     float actor_scale_factor() const;
     const normal_attack_t& normal_attack() const;
-    weapon_summary_t weapon_summary() const;
     const skill_list_t& skill_list() const;
     // Makes the unit's extra skill entry and appends it to the candidates.
     void npc_skill_list_add(int32_t skill_id, data::learned_skills_t& candidates) const;
@@ -340,7 +328,6 @@ public:
     bool is_hp_low_base() const;
 
     // ---- holds (hold.h) ----
-    std::shared_ptr<hug_t> hug_held_in() const;
     std::shared_ptr<unit_t> held_by() const;
     std::shared_ptr<unit_t> carried_unit() const;
     bool in_hold() const;
@@ -633,21 +620,10 @@ void set_player_hp(const system_t* system, double value);
 void set_player_mp(int32_t value);
 void set_player_tp(int32_t value);
 void set_player_dp(float value);
-// a when a is below the stored value, else the stored value (0 when negative).
-int32_t player_mp_up_to(int32_t a);
-int32_t player_tp_up_to(int32_t a);
-float player_dp_up_to(float a);
 int32_t get_player_mp();
 int32_t get_player_max_mp();
 int32_t get_player_tp_clamped();
 float get_player_max_dp();
-struct player_maxima_t {
-    double max_hp = 0.0;
-    int32_t max_mp = 0;
-    int32_t max_tp = 0;
-    float max_dp = 0.0f;
-};
-player_maxima_t player_maxima(const player_unit_t& player);
 // The DP gain curve (the deviltry lists of level 99), built once per loaded table.
 const deviltry_lists_t& dp_curve();
 

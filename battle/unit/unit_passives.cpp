@@ -200,11 +200,6 @@ int32_t unit_t::turn_skip_state() {
     return record.extra_action();
 }
 
-int32_t unit_t::peek_turn_skip_state() const {
-    const logic::log_t* record = find_log_record();
-    return record != nullptr ? turn_skip_state_of(record->extra_action()) : 0;
-}
-
 bool unit_t::kind27_flag() {
     const auto record = get_pc();
     if (record->kind27_mode && !has_passive_effect(27)) record->kind27_mode = false;
@@ -310,11 +305,6 @@ weapon_entry_t unit_t::weapon_entry_of_self() const {
 
 bool unit_t::has_weapon() const {
     return false;
-}
-
-weapon_summary_t unit_t::weapon_summary() const {
-    weapon_entry_t entry = weapon_entry_of_self();
-    return {entry.item_id, std::move(entry.kind86), entry.extra};
 }
 
 int32_t player_unit_t::weapon_item_id() const {

@@ -249,18 +249,6 @@ void set_player_tp(int32_t value) {
 void set_player_dp(float value) {
     data::get_status_section().modify().value3 = value;
 }
-int32_t player_mp_up_to(int32_t a) {
-    const int32_t stored = get_player_mp_raw();
-    return a < stored ? a : std::max(stored, 0);
-}
-int32_t player_tp_up_to(int32_t a) {
-    const int32_t stored = get_player_tp();
-    return a < stored ? a : std::max(stored, 0);
-}
-float player_dp_up_to(float a) {
-    const float stored = get_player_dp();
-    return a < stored ? a : std::max(stored, 0.0f);
-}
 int32_t get_player_max_mp() {
     const std::vector<int32_t>& values = data::get_ivalues();
     return values.size() < 15 ? 0 : values[14];
@@ -287,10 +275,6 @@ const deviltry_lists_t& dp_curve() {
 
 float get_player_max_dp() {
     return static_cast<float>(dp_curve().highest_value);
-}
-
-player_maxima_t player_maxima(const player_unit_t& player) {
-    return {player.max_hp(), get_player_max_mp(), config_table_get_int(3, 1), get_player_max_dp()};
 }
 
 int32_t take_whole_units(int32_t& value) {

@@ -50,10 +50,6 @@ bool for_each_valet(system_t& system, const std::function<bool(unit::valet_unit_
     return false;
 }
 
-int32_t valet_walk_depth() {
-    return walk_depth;
-}
-
 bool is_active_valet(const unit::valet_unit_t& valet) {
     return unit_is_alive(valet) && (valet.dp_bound != 0 || valet.has_passive_effect(134));
 }
@@ -62,20 +58,6 @@ void collect_valet_areas(system_t& system, std::set<stratum::both_edge_t, area_l
     for_each_valet(system, [&](unit::valet_unit_t& valet) {
         areas.insert(valet.area());
         return false;
-    });
-}
-
-bool any_active_valet(system_t& system) {
-    return for_each_valet(system, [](unit::valet_unit_t& valet) { return is_active_valet(valet); });
-}
-
-bool find_active_valet(system_t& system, int32_t value, bool& any_active, bool& matched) {
-    return for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        if (!is_active_valet(valet)) return false;
-        any_active = true;
-        if (valet.valet_id != value) return false;
-        matched = true;
-        return true;
     });
 }
 
@@ -169,20 +151,6 @@ bool any_valet_near_area(system_t& system, const unit::unit_t& unit, int32_t mar
 void update_living_valets(system_t& system, const std::function<void(int32_t race_id)>& update) {
     for_each_valet(system, [&](unit::valet_unit_t& valet) {
         if (unit_is_alive(valet)) update(valet.race_id());
-        return false;
-    });
-}
-
-void add_valet_flashes(system_t& system, act::action_t& action) {
-    for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        auto& flash = action.add<act::flash_unit_so>();
-        flash.effect = 25;
-        flash.unit_id = valet.id;
-        flash.area = valet.area();
-        flash.second_unit_id = valet.id;
-        flash.second_area = valet.area();
-        flash.value = 0.0;
-        flash.flag = 0;
         return false;
     });
 }

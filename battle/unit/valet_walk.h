@@ -33,8 +33,6 @@ namespace quenlow::battle::unit {
 // Visits every existing companion; a true answer of the visitor stops the walk,
 // which then answers true.
 bool for_each_valet(system_t& system, const std::function<bool(unit::valet_unit_t& valet)>& visit);
-// The number of walks under way (0 when none).
-int32_t valet_walk_depth();
 
 // Raw HP of at least 1, and bound to the player's DP or holding a passive of
 // effect kind 134.
@@ -48,10 +46,6 @@ struct area_less {
 };
 
 void collect_valet_areas(system_t& system, std::set<stratum::both_edge_t, area_less>& areas);
-bool any_active_valet(system_t& system);
-// Sets `any_active` for an active companion and stops at an active one whose
-// companion id is `value`, setting `matched`; true when stopped.
-bool find_active_valet(system_t& system, int32_t value, bool& any_active, bool& matched);
 // A companion holds passive 0x24000028; one holds 0x24000012 or 0x24000021.
 bool any_valet_has_passive(system_t& system);
 bool any_valet_has_either_passive(system_t& system);
@@ -90,9 +84,7 @@ bool any_valet_near_area(system_t& system, const unit::unit_t& unit, int32_t mar
 // Calls the update with the race id of every companion of at least 1 raw HP.
 void update_living_valets(system_t& system, const std::function<void(int32_t race_id)>& update);
 
-// A flash (single effect 25) over every companion as sub-orders of the action, and
-// as standalone orders of the list.
-void add_valet_flashes(system_t& system, act::action_t& action);
+// A flash (single effect 25) over every companion as standalone orders of the list.
 void add_valet_flash_orders(system_t& system, act::order_list_t& orders);
 
 }  // namespace quenlow::battle::unit

@@ -74,10 +74,6 @@ inline std::vector<service_slot_t> battle_service_slots() {
             {"logic_services.enemy_disguise_pick", static_cast<bool>(logic_services.enemy_disguise_pick)});
         slots.push_back(
             {"logic_services.change_unit_level", static_cast<bool>(logic_services.change_unit_level)});
-        slots.push_back(
-            {"logic_services.doom_ended_valet", static_cast<bool>(logic_services.doom_ended_valet)});
-        slots.push_back(
-            {"logic_services.doom_ended_enemy", static_cast<bool>(logic_services.doom_ended_enemy)});
         slots.push_back({"logic_services.update_sight_and_hidden_npcs",
                          static_cast<bool>(logic_services.update_sight_and_hidden_npcs)});
         slots.push_back({"logic_services.update_npc_position_to_orders",

@@ -8,8 +8,13 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/act_build/usability.h"
+#include "battle/actions/action_catalogue.h"
+#include "battle/actions/action_services.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_classes.h"
+#include "battle/logic/action_factory.h"
+#include "battle/logic/action_predicates.h"
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/snapshot.h"
 #include "data/items.h"
@@ -491,5 +496,64 @@ TEST_F(ConditionTest, CopiedConditionsKeepTheirTurns) {
     EXPECT_FALSE(action.compute(subject, u)) << "not to the user itself";
 }
 
-}  // namespace
+// The AI screens the skill logic's own action types through the predicates the
+// battle's catalogue leaves installed: no sleep on a sleeper, no cure for a unit
+// with nothing to cure, no copy of what the target holds, no companion's blow at a
+// unit it must not strike.
+TEST_F(ConditionTest, TheInstalledCatalogueScreensTheLogicsOwnActionTypes) {
+    SetUpTables({}, {{.id = kPoison, .turns = Turns(3), .flags51 = 0x20}, {.id = kSlow, .turns = Turns(3)}});
+    battle::actions::install_action_catalogue();
+    struct Restore {
+        ~Restore() {
+            reset_action_makers();
+            reset_action_predicates();
+            battle::actions::action_services() = {};
+        }
+    } restore;
+    auto Keyed = [](int32_t type, int32_t condition) {
+        info::skillinf_t r = ConditionAction(condition, 100.0f);
+        r.write_i32(0x1C, type);
+        r.raw[0x55] |= 0x10;  // takes part in the usability tests
+        if (type == 5) {      // the targets only, no groups
+            r.write_i32(36, 0);
+            r.write_i32(40, 0);
+        }
+        return r;
+    };
+    auto user = Enemy({2, 2});
+    auto valet = Valet({4, 4});
+    auto holder = Enemy({3, 2});
+    auto clear = Enemy({3, 3});
+    holder->grant_passive(kSlow, 5);
+    holder->grant_passive(kPoison, 5);
+    holder->grant_passive(0x24000002, 5);  // not to be struck by companions
+    user->grant_passive(kPoison, 5);
+    struct Case {
+        const char* name;
+        int32_t type, condition;
+        battle::unit::unit_t* by;
+        battle::unit::unit_t* on;
+        bool worth;
+    };
+    const Case cases[] = {
+        {"sleep on a sleeper", 4, kSlow, user.get(), holder.get(), false},
+        {"sleep on an awake unit", 4, kSlow, user.get(), clear.get(), true},
+        {"cure of a poisoned unit", 5, kPoison, user.get(), holder.get(), true},
+        {"cure of a healthy unit", 5, kPoison, user.get(), clear.get(), false},
+        {"copy onto a unit without it", 61, 0, user.get(), clear.get(), true},
+        {"copy onto a unit that holds it", 61, 0, user.get(), holder.get(), false},
+        {"a companion's blow at a guarded unit", 2, 0, valet.get(), holder.get(), false},
+        {"a companion's blow at another", 2, 0, valet.get(), clear.get(), true},
+    };
+    for (const Case& c : cases) {
+        const info::skillinf_t record = Keyed(c.type, c.condition);
+        usability_memo_t memo;
+        bool worth = false;
+        std::set<int32_t> dirs;
+        EXPECT_TRUE(battle::act_build::ai_action_usable(*c.by, *c.on, record, memo, worth, dirs)) << c.name;
+        EXPECT_EQ(worth, c.worth) << c.name;
+    }
+}
+
+}  // namespace conditions_test
 }  // namespace quenlow::battle_testing

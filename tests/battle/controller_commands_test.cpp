@@ -14,6 +14,9 @@
 #include "battle/actors/footer.h"
 #include "battle/ai/ai_services.h"
 #include "battle/base/emission_service.h"
+#include "battle/base/logic_records.h"
+#include "battle/base/logic_serial.h"
+#include "battle/base/turn_records.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/battle_view_services.h"
 #include "battle/hud/caption_drawer.h"
@@ -365,6 +368,23 @@ TEST_F(ControllerCommandsTest, ResiduaGoAfterThreeTurns) {
     }
     bt::screen_services().age_residua();
     EXPECT_EQ(facade->implement->find_informer(91), nullptr);
+}
+
+// Once the turn counters have caught up, the controller's end of the turn opens the
+// next one: the player's turn start runs and the companions' and enemies' turn
+// starts become due.
+TEST_F(ControllerCommandsTest, TheEndOfATurnOpensTheNextOne) {
+    auto main = bt::make_main(*bs);
+    bs->main = main;
+    bs->step_count = bs->turn_number = 3;
+    bs->valet_turn_start_due = bs->enemy_turn_start_due = 0;
+    ASSERT_EQ(player->get_log()->turn_seen, 0);
+    const uint64_t serial = bt::logic_serial;
+    main->end_turn_step();
+    EXPECT_EQ(player->get_log()->turn_seen, 1);
+    EXPECT_EQ(bs->valet_turn_start_due, 1);
+    EXPECT_EQ(bs->enemy_turn_start_due, 1);
+    EXPECT_GT(bt::logic_serial, serial);
 }
 
 TEST_F(ControllerCommandsTest, AReactionMotionGivesTheChainTheDeviceFollows) {

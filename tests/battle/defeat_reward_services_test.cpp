@@ -18,6 +18,7 @@
 #include "battle/logic/periodic_spawns.h"
 #include "battle/logic/services.h"
 #include "battle/logic/turn_step.h"
+#include "battle/logic/unit_outcome.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/system/battle_services.h"
@@ -180,8 +181,10 @@ TEST_F(DefeatRewardServicesTest, DpRewardsScaleAndABossFamilyIsNotedOncePerList)
     EXPECT_FALSE(l.is_marked_unit(0, *Enemy(kEnemy)));
 }
 
-TEST_F(DefeatRewardServicesTest, ADoomEndingTakesTheUnitOffTheFloor) {
-    const auto& l = bt::logic::logic_services();
+// A doom that runs out withdraws the unit as the catalogue withdraws it: its line,
+// the leave effect on its place, and for a companion the hiding of a withdrawn unit.
+TEST_F(DefeatRewardServicesTest, ARunOutDoomWithdrawsTheUnit) {
+    constexpr int32_t kDoom = 0x24000028;
     const int32_t experience = data::get_pc_section().experience;
     for (const bool companion : {false, true}) {
         std::shared_ptr<bt::unit::unit_t> unit;
@@ -192,14 +195,28 @@ TEST_F(DefeatRewardServicesTest, ADoomEndingTakesTheUnitOffTheFloor) {
             unit = Enemy(kEnemy);
         }
         bt::act::order_list_t orders;
-        EXPECT_TRUE(companion ? l.doom_ended_valet(orders, *unit, player.get())
-                              : l.doom_ended_enemy(orders, *unit, player.get()));
+        bt::logic::apply_unit_outcome_to_order_list(orders, *unit, {kDoom}, {}, {}, player);
         EXPECT_FALSE(bs->units.contains(unit->id)) << companion;
         EXPECT_LT(unit->raw_hp(), 1.0);
-        ASSERT_FALSE(orders.empty());
-        EXPECT_NE(dynamic_cast<const bt::act::dead_to_hide_t*>(orders.back().get()), nullptr) << companion;
+        std::vector<std::string> lines;
+        const bt::act::singly_od* leave = nullptr;
+        const bt::act::dead_to_hide_t* hide = nullptr;
+        for (const auto& order : orders) {
+            if (const auto* line = dynamic_cast<const bt::act::log_t*>(order.get()))
+                lines.push_back(line->text);
+            if (const auto* effect = dynamic_cast<const bt::act::singly_od*>(order.get())) leave = effect;
+            if (const auto* h = dynamic_cast<const bt::act::dead_to_hide_t*>(order.get())) hide = h;
+        }
+        ASSERT_EQ(lines.size(), 1u) << companion;
+        EXPECT_EQ(lines[0].rfind(companion ? "T289|" : "T290|", 0), 0u) << lines[0];
+        ASSERT_NE(leave, nullptr) << companion;
+        EXPECT_EQ(leave->effect, 31);
+        EXPECT_EQ(leave->subject, player->id);
+        EXPECT_EQ(leave->targets, std::vector<int32_t>{unit->id});
+        ASSERT_NE(hide, nullptr) << companion;
+        EXPECT_EQ(hide->reason, 3) << companion;
     }
-    // The turn defeated the enemy: no experience, but the bestiary knows it.
+    // The enemy was withdrawn, not slain: no experience, but the bestiary knows it.
     EXPECT_EQ(data::get_pc_section().experience, experience);
     EXPECT_TRUE(data::game_data().kill.get().contains(kEnemy));
 }

@@ -191,7 +191,7 @@ TEST_F(SkillLogicTest, SnapshotsWriteHpWithTheirRecordedMaximum) {
     EXPECT_EQ(snapshot.recorded_max_hp, 95.0);
     EXPECT_EQ(capped_amount(snapshot), 95.0);
     set_unit_hp(snapshot, 0.5);
-    EXPECT_TRUE(is_down(snapshot));
+    EXPECT_FALSE(battle::unit::unit_is_alive(*enemy));
     EXPECT_EQ(capped_amount(snapshot), 0.0);
     auto rank = Enemy({3, 3}, 1, kTypeRankEnemy);
     EXPECT_EQ(unit_snapshot_t(rank).side, 2);

@@ -71,27 +71,21 @@ TEST_F(PlacedUnitsTest, TheUnitsNearABoxAreEveryUnitWhoseCellsReachIntoItAfterAn
         const Writer& writer = writers[below(static_cast<int32_t>(std::size(writers)))];
         SCOPED_TRACE(std::to_string(step) + ": " + writer.name);
         writer.write();
-        const std::vector<placed_unit_t>& list = battle::unit::placed_units(system.units);
-        ASSERT_EQ(list.size(), system.units.size());
-        auto it = system.units.begin();
-        for (const placed_unit_t& p : list) {
-            ASSERT_EQ(p.unit, it->second.get());
-            ASSERT_EQ(p.held, &it->second);
-            ASSERT_EQ(p.area, it->second->area());
-            ++it;
-        }
         const cell_t low = cell();
         const cell_t high{low.x + below(6), low.z + below(6)};
         battle::unit::placed_units_near(system.units, low, high, near);
         ASSERT_TRUE(std::is_sorted(near.begin(), near.end(),
                                    [](const auto* a, const auto* b) { return a->id < b->id; }));
-        for (const placed_unit_t& p : list) {
-            const both_edge_t& a = p.area;
+        // Every unit of the map as it stands now whose rectangle reaches into the box.
+        for (const auto& [id, unit] : system.units) {
+            const both_edge_t a = unit->area();
             const bool reaches =
                 a.begin.x <= high.x && low.x < a.end.x && a.begin.z <= high.z && low.z < a.end.z;
-            if (reaches) {
-                EXPECT_NE(std::find(near.begin(), near.end(), &p), near.end()) << "unit " << p.id;
-            }
+            if (!reaches) continue;
+            const auto found = std::find_if(near.begin(), near.end(), [&](const placed_unit_t* p) {
+                return p->unit == unit.get() && p->held == &unit && p->area == a;
+            });
+            EXPECT_NE(found, near.end()) << "unit " << id;
         }
     }
 }

@@ -286,13 +286,6 @@ TEST_F(PlacementTest, WarpsPlaceAtTransitAndCompleteForHeldAndHoldingUnits) {
         system.units.erase(temp->id);
     }
     battle::logic::make_warp_placement(spot{1, 2, 5}, spot{1, 1, 0}, player, gone)->complete();
-
-    // Following a warp marks the user so that it does not follow it again.
-    data::dung2_record_t& marks = data::get_dung2_record();
-    battle::logic::record_player_warp_mark(marks, 3, 2);
-    battle::logic::note_followed_warp(*warp, *enemy);
-    EXPECT_EQ(enemy->get_ai()->player_warp_mark, marks.e);
-    battle::logic::note_followed_warp(*held, *player);  // the player keeps no marks
 }
 
 }  // namespace placement_test

@@ -35,19 +35,6 @@ TEST(RangeRecordsTest, AreaRecordsTakeTheirCellsFromTheRectangleOrTheCaller) {
     EXPECT_EQ(make_range_offsets(false)->table, nullptr);
 }
 
-TEST(RangeRecordsTest, TheDirectionOfACellFromTheOrigin) {
-    const stratum::float2_t origin{5.0f, 5.0f};
-    const struct {
-        cell_t cell;
-        int32_t dir;
-    } rows[] = {
-        {{5, 5}, -1}, {{6, 5}, 2}, {{5, 6}, 4}, {{5, 4}, 0},
-        {{4, 5}, 6},  {{6, 6}, 3}, {{4, 4}, 7}, {{stratum::kUnsetCoord, 5}, -1},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(direction_from(r.cell, origin), r.dir) << r.cell.x << "," << r.cell.z;
-}
-
 class RangeRecordsUnitTest : public LogicTest {};
 
 TEST_F(RangeRecordsUnitTest, FiltersDropNullReferencesAndKeepTheOrder) {
@@ -64,15 +51,7 @@ TEST_F(RangeRecordsUnitTest, FiltersDropNullReferencesAndKeepTheOrder) {
     units = {touching, inside, nullptr, left};
     units.erase(remove_units_outside_rect(units.begin(), units.end(), {{2, 2}, {8, 4}}), units.end());
     EXPECT_EQ(units, (unit_ref_list_t{inside, left}));
-
-    player->set_dir(2);  // east
-    cell_list_t cells{{4, 5}, {7, 5}, {5, 5}, {6, 5}, {5, 7}};
-    const auto rest = partition_cells_facing(cells.begin(), cells.end(), {5.0f, 5.0f}, *player);
-    cell_list_t facing(cells.begin(), rest);
-    std::sort(facing.begin(), facing.end(), [](cell_t a, cell_t b) { return a.x < b.x; });
-    EXPECT_EQ(facing, (cell_list_t{{6, 5}, {7, 5}}));
-    EXPECT_EQ(cells.end() - rest, 3);
 }
 
-}  // namespace
+}  // namespace range_records_test
 }  // namespace quenlow::battle_testing

@@ -154,17 +154,6 @@ TEST_F(SkillChoiceTest, AFollowUpChainEndsAtARepeatedSkillAndWhenTheUserFalls) {
     EXPECT_EQ(uses[0].skill, kChainA);
 }
 
-TEST_F(SkillChoiceTest, StreakLimits) {
-    struct {
-        double r;
-        int32_t n;
-        bool exceeded;
-    } cases[] = {{0.1, 1, true},  {0.15, 0, false}, {0.2, 1, false}, {0.3, 2, true},
-                 {0.4, 9, false}, {0.5, 2, false},  {0.5, 3, true},  {0.6, 9, false},
-                 {0.7, 1, false}, {0.8, 2, true},   {0.9, 1, true}};
-    for (const auto& t : cases) EXPECT_EQ(bl::streak_exceeded(t.r, t.n), t.exceeded) << t.r << " " << t.n;
-}
-
 TEST_F(SkillChoiceTest, APlanNeverRepeatsAnUnlikelyOutcomeTooOften) {
     for (uint64_t seed = 1; seed <= 200; ++seed) {
         Xorshift::xorshift_t<64> engine(seed * 2654435761u);

@@ -12,6 +12,7 @@
 #include "battle/actions/catalogue_helpers.h"
 #include "battle/base/item_action_records.h"
 #include "battle/logic/snapshot.h"
+#include "battle/logic/turn_hp.h"
 #include "battle/unit/create.h"
 #include "battle/unit/lower_index.h"
 #include "data/game_data.h"
@@ -172,16 +173,16 @@ TEST_F(SmallActionsTest, MessagesTakeTheirFillsAndDropStaleOnes) {
 TEST_F(SmallActionsTest, TheSpecialKindCountsWhileAlive) {
     Begin({ActionRecord(0x10000010, 30, {}, {})});
     auto plain = Enemy({6, 5});
-    EXPECT_FALSE(battle::actions::any_flag9_unit_alive(system));
+    EXPECT_FALSE(battle::logic::rank_unit_alive(system));
     auto special = Enemy({7, 5}, 1, battle::unit::kTypeEnemy | 0x0200);
-    EXPECT_TRUE(battle::actions::any_flag9_unit_alive(system));
+    EXPECT_TRUE(battle::logic::rank_unit_alive(system));
     special->set_hp(0.5, false);
-    EXPECT_FALSE(battle::actions::any_flag9_unit_alive(system));
+    EXPECT_FALSE(battle::logic::rank_unit_alive(system));
     // The plain hit takes effect on its target.
     aimed = {plain};
     act::action_t* order = Use(*player);
     EXPECT_EQ(SubjectOf(*order, plain->id)->hit_level, 2);
 }
 
-}  // namespace
+}  // namespace small_actions_test
 }  // namespace quenlow::battle_testing

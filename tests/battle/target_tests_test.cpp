@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/base/logic_records.h"
+#include "battle/logic/sight_scope.h"
 #include "battle/stratum/area_geometry.h"
 #include "tests/battle/range_fixture.h"
 

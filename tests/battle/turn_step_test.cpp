@@ -15,6 +15,8 @@
 #include <string>
 #include <tuple>
 
+#include "battle/ai/target_tests.h"
+#include "battle/ai/think_service.h"
 #include "battle/base/logic_records.h"
 #include "battle/unit/object.h"
 #include "data/game_data.h"
@@ -88,6 +90,32 @@ TEST_F(TurnStepTest, TheCompanionsThenTheEnemiesActOnceAndTheTurnEnds) {
     EXPECT_EQ(orders.size(), 3u);
     EXPECT_EQ(system.step_count, 1u);
     EXPECT_EQ(system.turn_number, 1u);
+}
+
+// While a turn is executed, the player's command and the NPCs' turns may reach a
+// hidden enemy; before and after the step it is no target.
+TEST_F(TurnStepTest, HiddenUnitsAreTargetsWhileTheTurnIsExecuted) {
+    enemy->hidden = 1;
+    enemy->get_ai()->hidden = true;
+    const auto npc_turn = turn_services().act_in_stage;
+    install_think_service();  // the battle's NPC turn and the turn's scope
+    std::vector<bool> reached;
+    turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t mode,
+                                       int32_t pass, bool flag, bool may_move, bool countered,
+                                       battle::act::action_t* action) {
+        reached.push_back(can_target(npc, *enemy, 3));
+        return npc_turn(orders, npc, mode, pass, flag, may_move, countered, action);
+    };
+    EXPECT_FALSE(can_target(*player, *enemy, 3));
+    battle_turn_step(
+        *player,
+        [&](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) {
+            reached.push_back(can_target(*player, *enemy, 3));
+            return true;
+        },
+        false, false);
+    EXPECT_EQ(reached, (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(can_target(*player, *enemy, 3));
 }
 
 TEST_F(TurnStepTest, APendingRecordRunsNoScheduleAndContinuationsDoNotCount) {

@@ -156,7 +156,6 @@ TEST_F(UnitRulesTest, APassiveOfKind94ReplacesTheNormalAttack) {
     enemy->grant_passive(0x24000040, 1);
     enemy->grant_passive(0x24000041, 1);
     EXPECT_EQ(enemy->normal_attack().skill_id, 0x10000011);
-    EXPECT_EQ(enemy->weapon_summary().item_id, 0x22000101);
 }
 
 TEST_F(UnitRulesTest, ThePlayersWeaponComesFromTheFirstKind58RecordThatAcceptsTheEquipment) {
@@ -209,25 +208,17 @@ TEST_F(UnitRulesTest, KindTwentySevenFlagIsClearedWithoutItsPassive) {
 }
 
 // Asking the turn-skip state settles the record: without the slowing passive
-// (kind 28) a stored state is cleared. Peeking answers the same and writes nothing,
-// however often it is asked.
-TEST_F(UnitRulesTest, TheTurnSkipStateSettlesWhenAskedAndAPeekWritesNothing) {
+// (kind 28) a stored state is cleared.
+TEST_F(UnitRulesTest, TheTurnSkipStateSettlesWhenAsked) {
     Table("btPassive", 48, {Passive(0x24000028, 28, {0})});
     WriteUnits();
     auto enemy = Enemy();
-    EXPECT_EQ(enemy->peek_turn_skip_state(), 0);  // no record yet: none is made
-    EXPECT_EQ(enemy->ai(), nullptr);
     enemy->get_log()->set_extra_action(-1);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(enemy->peek_turn_skip_state(), 0);
-        EXPECT_EQ(enemy->get_log()->extra_action(), -1);
-    }
     EXPECT_EQ(enemy->turn_skip_state(), 0);
     EXPECT_EQ(enemy->get_log()->extra_action(), 0);
 
     enemy->grant_passive(0x24000028, 1.0);
     enemy->get_log()->set_extra_action(-1);
-    EXPECT_EQ(enemy->peek_turn_skip_state(), -1);
     EXPECT_EQ(enemy->turn_skip_state(), -1);
     EXPECT_EQ(enemy->get_log()->extra_action(), -1);
     EXPECT_EQ(enemy->turn_skip_state_of(2), 2);
@@ -371,9 +362,6 @@ TEST_F(UnitRulesTest, PlayerGauges) {
     EXPECT_EQ(get_player_mp(), 50);
     EXPECT_EQ(get_player_max_mp(), 50);
     EXPECT_EQ(get_player_tp_clamped(), 0);
-    EXPECT_EQ(player_mp_up_to(30), 30);
-    EXPECT_EQ(player_mp_up_to(90), 70);
-    EXPECT_EQ(player_tp_up_to(10), 0);
 }
 
 // ---- levels ----

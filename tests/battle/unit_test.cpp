@@ -346,17 +346,15 @@ TEST_F(UnitTest, AHoldLetsGoWhereItBeganOrNextToAMovedHolder) {
     EXPECT_EQ(hug->dir, 2);
     EXPECT_EQ(back, 6);
     EXPECT_EQ(holder->hug, hug);
-    EXPECT_EQ(held->hug_held_in(), hug);
+    EXPECT_EQ(held->held_in.lock(), hug);
     EXPECT_EQ(held->held_by(), holder);
     EXPECT_EQ(holder->carried_unit(), held);
-    EXPECT_EQ(hold_holder_of(*holder), holder);
     EXPECT_TRUE(held->in_hold() && holder->in_hold());
     EXPECT_EQ(hug->release_cell(), (cell_t{5, 4}));
 
     hug->holder_x = 8;
     hug->holder_y = 1;
     EXPECT_EQ(hug->release_cell(), (cell_t{9, 1}));
-    EXPECT_EQ(hug->held_rect(), (stratum::both_edge_t{{9, 1}, {10, 2}}));
 
     const auto ended = end_hold(holder->hug);
     ASSERT_TRUE(ended.has_value());
@@ -383,7 +381,6 @@ TEST_F(UnitTest, HoldsBeginAtTheHeldUnitsDrawnPlace) {
     held.reset();
     source.reset();
     system.companions.clear();
-    EXPECT_EQ(hug->held_rect(), (stratum::both_edge_t{{4, 5}, {5, 6}}));
     EXPECT_FALSE(end_hold(holder->hug).has_value());
     EXPECT_FALSE(holder->hug);
 }

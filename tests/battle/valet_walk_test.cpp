@@ -34,13 +34,11 @@ TEST_F(ValetWalkTest, NestedWalksSkipExpiredCompanionsAndOnlyTheOutermostPrunes)
         battle::unit::visit_each_valet(
             system, [&](battle::unit::valet_unit_t& inner) { visited.push_back(inner.id); });
         EXPECT_EQ(system.companions.size(), before);
-        EXPECT_EQ(battle::unit::valet_walk_depth(), 1);
         return false;
     });
     EXPECT_EQ(visited,
               (std::vector<int32_t>{first->id, first->id, second->id, second->id, first->id, second->id}));
     EXPECT_EQ(system.companions.size(), 2u);
-    EXPECT_EQ(battle::unit::valet_walk_depth(), 0);
 
     // A visitor that throws leaves the depth as it was, so the next walk still prunes.
     {
@@ -50,7 +48,6 @@ TEST_F(ValetWalkTest, NestedWalksSkipExpiredCompanionsAndOnlyTheOutermostPrunes)
     EXPECT_THROW(battle::unit::for_each_valet(
                      system, [](battle::unit::valet_unit_t&) -> bool { throw std::runtime_error("x"); }),
                  std::runtime_error);
-    EXPECT_EQ(battle::unit::valet_walk_depth(), 0);
     EXPECT_FALSE(battle::unit::any_valet_at_cell(system, {9, 9}));
     EXPECT_EQ(system.companions.size(), 2u);
 
@@ -66,17 +63,10 @@ TEST_F(ValetWalkTest, RegistryQuestions) {
     auto b = RegisteredValet({4, 4}, 2);
     a->set_hp(0.5, false);
     b->set_hp(0.0, false);
-    EXPECT_FALSE(battle::unit::any_active_valet(system));  // no HP: never active
+    EXPECT_FALSE(battle::unit::is_active_valet(*b));  // no HP: never active
     b->set_hp(10.0, false);
     b->dp_bound = 1;
-    EXPECT_TRUE(battle::unit::any_active_valet(system));
-
-    bool any = false, matched = false;
-    EXPECT_FALSE(battle::unit::find_active_valet(system, b->valet_id + 100, any, matched));
-    EXPECT_TRUE(any);
-    EXPECT_FALSE(matched);
-    EXPECT_TRUE(battle::unit::find_active_valet(system, b->valet_id, any, matched));
-    EXPECT_TRUE(matched);
+    EXPECT_TRUE(battle::unit::is_active_valet(*b));
 
     auto valets = battle::unit::collect_valets(system);
     ASSERT_EQ(valets.size(), 2u);
@@ -104,14 +94,6 @@ TEST_F(ValetWalkTest, RegistryQuestions) {
         });
     EXPECT_EQ(found, b);
 
-    act::action_t action;
-    battle::unit::add_valet_flashes(system, action);
-    ASSERT_EQ(action.suborders.size(), 2u);
-    const auto& flash = dynamic_cast<const act::flash_unit_so&>(*action.suborders[1]);
-    EXPECT_EQ(flash.effect, 25);
-    EXPECT_EQ(flash.unit_id, b->id);
-    EXPECT_EQ(flash.second_unit_id, b->id);
-    EXPECT_EQ(flash.area, b->area());
     act::order_list_t orders;
     battle::unit::add_valet_flash_orders(system, orders);
     ASSERT_EQ(orders.size(), 2u);

@@ -87,7 +87,7 @@ TEST(ActBuildAppenders, AppendInOrderAndTheFrontFormFirst) {
     std::string moved = "moved";
     battle::logic::add_show_log(action, std::move(moved), 4);
     battle::logic::add_show_log(action, "second", 4);
-    battle::logic::add_erase_actor(action, 12);
+    battle::logic::add_erase_actors(action, std::vector<int32_t>{12});
     battle::logic::add_suborder(action, nullptr);
     battle::logic::add_suborder_front(action, nullptr);
     ASSERT_EQ(action.suborders.size(), 3u);
@@ -100,7 +100,7 @@ TEST(ActBuildAppenders, AppendInOrderAndTheFrontFormFirst) {
     EXPECT_EQ(dynamic_cast<const act::show_log_t&>(*action.suborders[1]).text, "moved");
     EXPECT_EQ(dynamic_cast<const act::show_log_t&>(*action.suborders[2]).text, "second");
     EXPECT_EQ(dynamic_cast<const act::show_log_t&>(*action.suborders[2]).timing, 4);
-    EXPECT_EQ(dynamic_cast<const act::erase_actor_t&>(*action.suborders[3]).unit, 12);
+    EXPECT_EQ(dynamic_cast<const act::erase_actors_t&>(*action.suborders[3]).ids, std::vector<int32_t>{12});
 
     auto token = std::make_shared<int32_t>(0);
     std::weak_ptr<int32_t> watch = token;
