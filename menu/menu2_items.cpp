@@ -279,23 +279,10 @@ bool CMenu2::SetColumnCount(uint32_t n) {
     return true;
 }
 
-bool CMenu2::SetColumnHeader(const CMenu2Item& item, uint32_t column) {
+bool CMenu2::SetColumnHeader(CMenu2Item item, uint32_t column) {
     if (column >= columns_.size()) return false;
-    CMenu2Item& h = columns_[column].header;
-    if (&h != &item) {
-        h = item;
-        dirty |= kDirtyItems;
-    }
-    return true;
-}
-
-bool CMenu2::SetColumnHeader(CMenu2Item&& item, uint32_t column) {
-    if (column >= columns_.size()) return false;
-    CMenu2Item& h = columns_[column].header;
-    if (&h != &item) {
-        h = std::move(item);
-        dirty |= kDirtyItems;
-    }
+    columns_[column].header = std::move(item);
+    dirty |= kDirtyItems;
     return true;
 }
 
@@ -405,11 +392,6 @@ vec2_t CMenu2::GetScroll() {
     return wanted_scroll_;
 }
 
-vec2_t CMenu2::GetAppliedScroll() {
-    Refresh();
-    return scroll_;
-}
-
 rect4_t CMenu2::GetViewRect() {
     Refresh();
     return view_rect_;
@@ -418,11 +400,6 @@ rect4_t CMenu2::GetViewRect() {
 grid_t CMenu2::GetCursor() {
     Refresh();
     return cursor_;
-}
-
-grid_t CMenu2::GetFirstVisible() {
-    Refresh();
-    return first_visible_;
 }
 
 void CMenu2::CloseItemBalloon() {

@@ -17,7 +17,8 @@ extern std::atomic<int> g_log_enabled;
 // The log file's path (computed on the first call).
 const wchar_t* GetLogPath();
 // Forgets the computed path, so that lines go to the debugger only until the next
-// GetLogPath. For tests; never called while other threads log.
+// GetLogPath. Defined by the tests' support library; never called while other
+// threads log.
 void ResetLogPathForTests();
 
 // Writes text as it is: to the debugger output, then appended to the log file.

@@ -219,35 +219,6 @@ const std::wstring& ProgramPrefix(PakRegistry& reg) {
     return reg.prefix;
 }
 
-// Wildcard match; `dot` appends a '.' to the name (names without an extension
-// are matched as if they ended in one). Greedy with backtracking to the last '*',
-// which accepts exactly what the recursive definition accepts without its cost.
-bool MatchWild(std::wstring_view pattern, std::wstring_view name, bool dot) {
-    const size_t length = name.size() + (dot ? 1 : 0);
-    auto at = [&](size_t i) { return i < name.size() ? name[i] : L'.'; };
-    size_t p = 0;
-    size_t n = 0;
-    size_t star = std::wstring_view::npos;
-    size_t mark = 0;
-    while (n < length) {
-        if (p < pattern.size() && pattern[p] == L'*') {
-            star = p++;
-            mark = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == L'?' || UpperAscii(pattern[p]) == UpperAscii(at(n)))) {
-            ++p;
-            ++n;
-        } else if (star != std::wstring_view::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == L'*') ++p;
-    return p == pattern.size();
-}
-
 bool HasWildcard(std::wstring_view text) {
     return text.find_first_of(L"*?") != std::wstring_view::npos;
 }
@@ -263,7 +234,7 @@ const PakNode* ScanFolder(const PakFolder& folder, std::wstring_view pattern, si
     for (size_t i = start; i < folder.nodes.size(); ++i) {
         const PakNode& node = folder.nodes[i];
         bool dot = node.key.find(L'.') == std::wstring::npos;
-        if (MatchWild(pattern, node.key, dot)) {
+        if (PakMatchWildcard(pattern, node.key, dot)) {
             *place = static_cast<uint32_t>(i);
             return &node;
         }
@@ -532,12 +503,6 @@ bool PakAllIndexed() {
     return true;
 }
 
-size_t PakEventCount() {
-    PakRegistry& reg = Registry();
-    std::lock_guard lock(reg.events_mutex);
-    return reg.events.size();
-}
-
 bool PakFindEntry(DataFindRecord* record, const wchar_t* path) {
     if (!record) return false;
     PakRegistry& reg = Registry();
@@ -667,9 +632,32 @@ std::vector<std::string> PakProblems() {
     return reg.problems;
 }
 
-bool PakMatchWildcard(const wchar_t* pattern, const wchar_t* name) {
-    if (!pattern || !name) return false;
-    return MatchWild(pattern, name, false);
+// Greedy with backtracking to the last '*', which accepts exactly what the
+// recursive definition accepts without its cost.
+bool PakMatchWildcard(std::wstring_view pattern, std::wstring_view name, bool dot) {
+    const size_t length = name.size() + (dot ? 1 : 0);
+    auto at = [&](size_t i) { return i < name.size() ? name[i] : L'.'; };
+    size_t p = 0;
+    size_t n = 0;
+    size_t star = std::wstring_view::npos;
+    size_t mark = 0;
+    while (n < length) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            mark = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == L'?' || UpperAscii(pattern[p]) == UpperAscii(at(n)))) {
+            ++p;
+            ++n;
+        } else if (star != std::wstring_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
 }
 
 void PakShutdown() {

@@ -12,8 +12,6 @@ size_t TextSize(const wchar_t* text, int length) {
     return length == -1 ? std::wcslen(text) : static_cast<size_t>(length);
 }
 
-}  // namespace
-
 bool IsRegexWhitespace(wchar_t c) {
     switch (static_cast<uint32_t>(c)) {
         case 0x09:
@@ -35,6 +33,8 @@ bool IsRegexWhitespace(wchar_t c) {
             return c >= 0x2000 && c <= 0x200A;
     }
 }
+
+}  // namespace
 
 std::wstring TrimWhitespaceW(const wchar_t* text, int length) {
     size_t end = TextSize(text, length);

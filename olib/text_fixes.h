@@ -9,8 +9,6 @@
 
 #include <string>
 
-bool IsRegexWhitespace(wchar_t c);
-
 // The text without leading and trailing white space.
 std::wstring TrimWhitespaceW(const wchar_t* text, int length);
 // Every CR LF, lone CR and lone LF becomes CR LF.

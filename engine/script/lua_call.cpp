@@ -140,12 +140,6 @@ void full_userdata_t::push(lua_State* state) {
     lua_setmetatable(state, -2);
 }
 
-full_userdata_t* to_full_userdata(lua_State* state, int index) {
-    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state) + index + 1;
-    if (!is_holder(state, index)) return nullptr;
-    return static_cast<holder_t*>(lua_touserdata(state, index))->get();
-}
-
 // ---- strings kept for Lua ----------------------------------------------------------------------
 
 const char* KeepStringForLua(std::string&& text) {

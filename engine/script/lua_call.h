@@ -93,10 +93,6 @@ public:
     void push(lua_State* state);
 };
 
-// The object held by the full userdata at `index`, or null when the value is not
-// one pushed by full_userdata_t::push (or its share has been collected).
-full_userdata_t* to_full_userdata(lua_State* state, int index);
-
 // Keeps a string alive for Lua: the returned text stays valid until 32 more strings
 // have been kept. The empty string gives a constant "". Any thread.
 const char* KeepStringForLua(std::string&& text);

@@ -25,10 +25,6 @@ matrix_ptr make_offset_matrix(float x, float y) {
     return m;
 }
 
-matrix_ptr make_offset_matrix(const d3d::Vector2& point) {
-    return make_offset_matrix(point.x, point.y);
-}
-
 namespace {
 
 bool equals_identity(const d3d::Matrix& m) {

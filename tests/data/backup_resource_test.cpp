@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "data/backup_resource.h"
+#include "tests/support/lua_userdata.h"
 
 namespace quenlow::data {
 namespace backup_resource_test {
@@ -25,7 +26,7 @@ TEST(BackupResource, OwnsItsBytesAndLivesAsLongAsTheScriptHoldsIt) {
     ASSERT_FALSE(weak.expired());  // the script's userdata keeps it
 
     lua_getglobal(L, "backup");
-    EXPECT_EQ(lua::to_full_userdata(L, -1), weak.lock().get());
+    EXPECT_EQ(testing_support::to_full_userdata(L, -1), weak.lock().get());
     lua_pop(L, 1);
     lua_pushnil(L);
     lua_setglobal(L, "backup");
@@ -34,5 +35,5 @@ TEST(BackupResource, OwnsItsBytesAndLivesAsLongAsTheScriptHoldsIt) {
     lua_close(L);
 }
 
-}  // namespace
+}  // namespace backup_resource_test
 }  // namespace quenlow::data

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/script/script_fixture.h"
+#include "tests/support/lua_userdata.h"
 
 namespace quenlow::script_testing {
 namespace lua_call_test {
@@ -116,7 +117,7 @@ public:
         EXPECT_EQ(methods.index, top);
         EXPECT_EQ(metatable.index, top - 1);
         lua_pushcfunction(state, [](lua_State* s) {
-            auto* self = static_cast<counter_object*>(lua::to_full_userdata(s, 1));
+            auto* self = static_cast<counter_object*>(testing_support::to_full_userdata(s, 1));
             lua_pushnumber(s, self != nullptr ? ++self->value : -1);
             return 1;
         });
@@ -190,5 +191,5 @@ TEST(KeepStringForLua, KeepsTheLast32Strings) {
     EXPECT_STREQ(first, "replaces first");  // the same slot, reused
 }
 
-}  // namespace
+}  // namespace lua_call_test
 }  // namespace quenlow::script_testing
