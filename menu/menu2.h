@@ -173,10 +173,8 @@ public:
     // ---- items and columns --------------------------------------------------------------------
     void AddItem(CMenu2Item item);
     // The current column's items, for writing (null outside the column).
-    CMenu2Item* ItemAt(size_t index);
     std::deque<CMenu2Item>* Items();
     size_t GetRowCount() const;
-    void ClearColumn();
     void Clear();
     bool SetColumnCount(uint32_t n);
     uint32_t GetColumnCount() const { return static_cast<uint32_t>(columns_.size()); }
@@ -186,7 +184,6 @@ public:
     CMenu2Item* GetCursorItem();
     size_t GetMaxRowCount() const;
     bool HasColumnHeaders() const;
-    std::deque<CMenu2Item>& FixedColumn() { return fixed_; }
     CMenu2Item* ColumnHeader(int32_t column);
 
     // Remembers the current column and restores it when it is still in range.
@@ -228,7 +225,6 @@ public:
         Refresh();
         return scroll_;
     }
-    rect4_t GetViewRect();
     vec2_t GetSize() const { return size_; }
     vec2_t GetPosition() const { return position_; }
     void SetPosition(vec2_t p);

@@ -237,12 +237,6 @@ void CMenu2::AddItem(CMenu2Item item) {
     CloseItemBalloon();
 }
 
-CMenu2Item* CMenu2::ItemAt(size_t index) {
-    dirty |= kDirtyCursor | kDirtyCursorBar;
-    std::deque<CMenu2Item>* items = ColumnItems(current_column);
-    return items && index < items->size() ? &(*items)[index] : nullptr;
-}
-
 std::deque<CMenu2Item>* CMenu2::Items() {
     dirty |= kDirtyCursor | kDirtyCursorBar;
     return ColumnItems(current_column);
@@ -250,12 +244,6 @@ std::deque<CMenu2Item>* CMenu2::Items() {
 
 size_t CMenu2::GetRowCount() const {
     return ColumnItemCount(current_column);
-}
-
-void CMenu2::ClearColumn() {
-    dirty |= 0x7010001;
-    CloseItemBalloon();
-    if (std::deque<CMenu2Item>* items = ColumnItems(current_column)) items->clear();
 }
 
 void CMenu2::Clear() {
@@ -390,11 +378,6 @@ vec2_t CMenu2::GetCellSize() {
 vec2_t CMenu2::GetScroll() {
     Refresh();
     return wanted_scroll_;
-}
-
-rect4_t CMenu2::GetViewRect() {
-    Refresh();
-    return view_rect_;
 }
 
 grid_t CMenu2::GetCursor() {

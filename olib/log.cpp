@@ -190,23 +190,6 @@ void WriteLogRaw(const char* text) {
     if (g_log_enabled != 0) WriteLogText(text);
 }
 
-void LogPrintf(const char* format, ...) {
-    if (format == nullptr) return;
-    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
-    char buffer[4096];
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    if (n < 0) buffer[0] = '\0';
-    // The message is text now, never a format again.
-    WriteLogLine("%s", buffer);
-}
-
-void Live2DLogCallback(const char* text) {
-    WriteLogLine("%s", text != nullptr ? text : "");
-}
-
 namespace {
 
 struct NamedCode {
@@ -318,14 +301,6 @@ int format_small(char* buffer, const char* format, ...) {
     va_list args;
     va_start(args, format);
     int n = FormatBounded(buffer, 64, format, args);
-    va_end(args);
-    return n;
-}
-
-int FormatBuffer1K(char* buffer, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = FormatBounded(buffer, 1024, format, args);
     va_end(args);
     return n;
 }

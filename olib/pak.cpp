@@ -438,7 +438,7 @@ bool PakOpen(const wchar_t* path, os::Event* event) {
 
     std::vector<uint8_t> index(index_size);
     if (packed_size > 0 || index_size > 0) {
-        ZStream stream(0);
+        ZStream stream;
         if (stream.begin_inflate() != Z_OK) return FailOpen(path, L"out of memory", event);
         const uint8_t* in = packed.data();
         size_t in_size = packed.size();
@@ -569,7 +569,7 @@ bool PakReadMember(const wchar_t* path, void* buffer, uint32_t capacity, uint32_
             !archive->file.Seek64(base + member.offset)) {
             failed = true;
         } else {
-            ZStream stream(0);
+            ZStream stream;
             failed = stream.begin_inflate() != Z_OK;
             uint32_t remaining = member.packed;
             // Inflate chunk by chunk straight into the caller's buffer, stopping

@@ -54,10 +54,6 @@ LuaStackSlot::LuaStackSlot(lua_State* s, int i) : state(s), index(i) {
     if (index >= -9999 && index <= -1) index = lua_gettop(state) + index + 1;
 }
 
-void LuaStackSlot::restore() const {
-    lua_settop(state, index);
-}
-
 // ---- LuaCallResult ---------------------------------------------------------------------------
 
 LuaCallResult::LuaCallResult(LuaCallResult&& other) noexcept

@@ -74,14 +74,6 @@ image_text_t::image_text_t(int32_t font_id, const platform::d3d::Vector2& at, do
 
 image_text_t::~image_text_t() = default;
 
-image_text_t* image_text_t::set_scale(float s) {
-    if (scale != s) {
-        scale = s;
-        ++layout_counter;
-    }
-    return this;
-}
-
 image_text_t::content_t& image_text_t::content_block() {
     if (!content) content = std::make_unique<content_t>();
     return *content;

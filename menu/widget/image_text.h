@@ -51,7 +51,6 @@ public:
     void prepare(const draw::context_t& context) override;
     void draw(const draw::context_t& context) override;
 
-    image_text_t* set_scale(float s);
     image_text_t* set_number(int32_t n);
     image_text_t* set_prefix(int32_t glyph);
     image_text_t* set_suffix(int32_t glyph);

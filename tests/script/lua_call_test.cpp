@@ -96,15 +96,13 @@ TEST_F(LuaCallTest, AnUnusedCallCutsTheStackBack) {
     EXPECT_STREQ(lua_tostring(L, -1), "below");
 }
 
-TEST_F(LuaCallTest, StackSlotsAreAbsoluteAndRestoreTheTop) {
+TEST_F(LuaCallTest, StackSlotsAreAbsolute) {
     lua_pushnil(L);
     lua_pushnil(L);
     const LuaStackSlot slot(L, -2);
     EXPECT_EQ(slot.index, base + 1);
     EXPECT_EQ(LuaStackSlot(L, LUA_GLOBALSINDEX).index, LUA_GLOBALSINDEX);
     EXPECT_EQ(LuaStackSlot(L, 3).index, 3);
-    slot.restore();
-    EXPECT_EQ(lua_gettop(L), base + 1);
     lua_settop(L, base);
 }
 
