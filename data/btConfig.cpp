@@ -32,7 +32,9 @@ any::CAny config_value_from_tagged(const tagged_node_t& node, uint32_t index) {
                 if (auto v = tagged_read_double(tag, end); v.ok) {
                     const auto single = static_cast<float>(v.value);
                     if (static_cast<double>(single) == v.value) return any::CAny(single);
-                    return any::CAny::BoxedDouble(v.value);
+                    any::CAny boxed;
+                    boxed.SetBoxedDouble(v.value);
+                    return boxed;
                 }
                 break;
             case kTaggedFalse:

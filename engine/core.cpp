@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core_kept.h"
 #include "engine/toplevel_listeners.h"
 #include "graphics/di_application.h"
 #include "graphics/draw_device.h"
@@ -16,7 +17,15 @@ namespace quenlow::core {
 
 namespace d3d = platform::d3d;
 
+constinit detail::registry_t detail::g_registry;
+constinit detail::design_space_t detail::g_design_space;
+
 namespace {
+
+using detail::design_space_cache;
+using detail::design_space_t;
+using detail::registry;
+using detail::registry_t;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Sub-steps beyond this many are not split further (a runaway speed factor).
@@ -74,24 +83,6 @@ public:
     }
 };
 
-struct registry_t {
-    std::vector<std::weak_ptr<core_t>> cores;
-    float rest_x = std::numeric_limits<float>::quiet_NaN();
-    float rest_y = std::numeric_limits<float>::quiet_NaN();
-    int32_t kind = -1;  // the kind last set, -1 before the first
-    std::vector<std::weak_ptr<cursor_request_t>> requests;
-    bool mouse_mode = false;
-    // Where the mouse stood when mouse mode went off (NaN: taken at the next look).
-    float mode_x = std::numeric_limits<float>::quiet_NaN();
-    float mode_y = std::numeric_limits<float>::quiet_NaN();
-    uint32_t game_moves = 0;  // the shell's count of the game's own cursor moves, last seen
-};
-
-registry_t& registry() {
-    static registry_t r;
-    return r;
-}
-
 void prune_cores() {
     auto& cores = registry().cores;
     cores.erase(std::remove_if(cores.begin(), cores.end(), [](const auto& c) { return c.expired(); }),
@@ -107,16 +98,6 @@ void set_tracked_kind(int32_t kind) {
     if (r.kind == kind) return;
     set_cursor_kind(kind);
     r.kind = kind;
-}
-
-// The design space's transform and the area it was made for.
-struct design_space_t {
-    draw::matrix_ptr matrix;
-    d3d::Rect area{};
-};
-design_space_t& design_space_cache() {
-    static design_space_t cache;
-    return cache;
 }
 
 }  // namespace
@@ -657,10 +638,6 @@ void track_mouse(const inputter::state_t& record) {
     set_tracked_kind(1);
 }
 
-void reset_registry() {
-    registry() = registry_t();
-}
-
 draw::matrix_ptr design_space_matrix() {
     graphic::draw_device_i* device = graphic::draw_device;
     if (!device) return draw::identity_matrix();
@@ -687,10 +664,6 @@ draw::matrix_ptr design_space_matrix() {
     }
     cache = {m, vp};
     return m;
-}
-
-void reset_design_space() {
-    design_space_cache() = {};
 }
 
 }  // namespace quenlow::core

@@ -214,12 +214,14 @@ void track_mouse(const inputter::state_t& record);
 void enter_mouse_mode();
 void leave_mouse_mode();
 bool in_mouse_mode();
-// Forgets every registered core and request and the tracker's state (tests).
+// Forgets every registered core and request and the tracker's state (defined by
+// the tests' support library).
 void reset_registry();
 
 // The transform from the 1280×720 design space to the design area in the back buffer
 // (the shared identity for a 1280×720 area at the origin), made again when the area
-// moves or changes its size. `reset_design_space` makes the next draw make it again.
+// moves or changes its size. `reset_design_space` (the tests' support library) makes
+// the next draw make it again.
 draw::matrix_ptr design_space_matrix();
 void reset_design_space();
 

@@ -66,11 +66,6 @@ float* perspective_fields(_FLDPERS& p) {
     return reinterpret_cast<float*>(&p);
 }
 
-std::weak_ptr<has_3d_t::implement_t>& current_layer() {
-    static std::weak_ptr<has_3d_t::implement_t> layer;
-    return layer;
-}
-
 // Device state the passes may change, read before the draw and written back after.
 struct device_snapshot_t {
     d3d::Matrix world, view, projection;
@@ -256,10 +251,6 @@ void has_3d_t::implement_t::attach(core_t& owner) {
     debugdraw::debug_t::of(owner)->add_supplier(std::static_pointer_cast<debugdraw::supplier_t>(self));
 }
 
-std::shared_ptr<has_3d_t::implement_t> has_3d_t::implement_t::current() {
-    return current_layer().lock();
-}
-
 bool has_3d_t::implement_t::load_field(std::shared_ptr<field_map_i> map, const field_loader_t& loader) {
     if (field) field->release_objects();
     field.reset();
@@ -282,7 +273,6 @@ bool has_3d_t::implement_t::load_field(std::shared_ptr<field_map_i> map, const f
     for (const auto& failure : field->start_animations())
         WriteLogLine("D3DObject::SetAnimation: %s \"%s\"", failure.error_text.c_str(),
                      failure.object_name.empty() ? "(no name)" : failure.object_name.c_str());
-    current_layer() = shared_from_this();
     return true;
 }
 
@@ -335,11 +325,6 @@ void has_3d_t::implement_t::remove_rendered(const rendered_t* rendered) {
                                        return !live || live.get() == rendered;
                                    }),
                     rendered_.end());
-}
-
-bool has_3d_t::implement_t::holds_rendered(const rendered_t* rendered) const {
-    return std::any_of(rendered_.begin(), rendered_.end(),
-                       [rendered](const auto& r) { return r.lock().get() == rendered; });
 }
 
 void has_3d_t::implement_t::add_shadow(const std::shared_ptr<SHADOW::shadow_t>& shadow) {

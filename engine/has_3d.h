@@ -144,7 +144,12 @@ public:
     void add_rendered(const std::shared_ptr<rendered_t>& rendered);
     // Takes a rendered function out of the layers (found by its address).
     void remove_rendered(const rendered_t* rendered);
-    bool holds_rendered(const rendered_t* rendered) const;
+    // Whether the layers still hold it (the tests look).
+    bool holds_rendered(const rendered_t* rendered) const {
+        for (const auto& r : rendered_)
+            if (r.lock().get() == rendered) return true;
+        return false;
+    }
     void add_shadow(const std::shared_ptr<SHADOW::shadow_t>& shadow);
     // The field map's call at one of its stages.
     void on_stage(int32_t stage, int32_t flag);
@@ -155,9 +160,6 @@ public:
     // Line 0: the camera; line 1: the perspective.
     const char* line(int32_t index) override;
     void draw(core_t& core, const draw_request_t& request);
-
-    // The current layer (the last one that loaded a field), null when none lives.
-    static std::shared_ptr<implement_t> current();
 
     // ---- scene projection --------------------------------------------------------------
     // The viewport and the combined view-projection matrix of the last view applied;

@@ -65,38 +65,3 @@ std::shared_ptr<watcher_1_t> make_watcher(core::core_t& core, std::weak_ptr<void
 }
 
 }  // namespace quenlow::general
-
-namespace quenlow {
-
-bool band_map(double& value, int level) {
-    // The outer bands stretch, the middle ones follow in steps; the upper bands'
-    // divisors are the band widths as the doubles give them.
-    const double v = value;
-    if (v <= 0.15) {
-        value = v / 0.15 * 0.175;
-        return level >= 1;
-    }
-    if (v >= 0.85) {
-        value = (v - 0.85) / (1.0 - 0.85) * 0.176 + 0.825;
-        return level >= 1;
-    }
-    if (v <= 0.3) {
-        value = (v - 0.15) / 0.15 * 0.176 + 0.149;
-        return level >= 2;
-    }
-    if (v >= 0.7) {
-        value = (v - 0.7) / (0.85 - 0.7) * 0.176 + (0.825 - 0.15);
-        return level >= 2;
-    }
-    if (v <= 0.45) {
-        value = (v - 0.3) / 0.15 * 0.176 + 0.299;
-        return false;
-    }
-    if (v >= 0.55) {
-        value = (v - 0.55) / (0.7 - 0.55) * 0.176 + 0.525;
-        return false;
-    }
-    return level >= 3;
-}
-
-}  // namespace quenlow

@@ -111,11 +111,3 @@ std::shared_ptr<watcher_1_t> make_watcher(core::core_t& core, std::weak_ptr<void
                                           std::vector<std::shared_ptr<void>> held);
 
 }  // namespace quenlow::general
-
-namespace quenlow {
-
-// Maps a value in [0, 1] band by band (the bands of the battle's timing gauges) and
-// tells whether the band's grade is at most `level`.
-bool band_map(double& value, int level);
-
-}  // namespace quenlow

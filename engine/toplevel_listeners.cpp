@@ -43,10 +43,6 @@ void RemoveToplevelListener(uint32_t id) {
     ++list.change;
 }
 
-size_t ToplevelListenerCount() {
-    return toplevel_listeners_local::Listeners().entries.size();
-}
-
 void NotifyToplevelListeners(bool began, uint8_t interrupted) {
     auto& list = toplevel_listeners_local::Listeners();
     const uint32_t stamp = ++list.stamp;

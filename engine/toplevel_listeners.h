@@ -19,7 +19,6 @@ using toplevel_listener_t = std::function<void(bool began, uint8_t interrupted, 
 // Returns the listener's id (never 0).
 uint32_t AddToplevelListener(toplevel_listener_t listener);
 void RemoveToplevelListener(uint32_t id);
-size_t ToplevelListenerCount();
 // An opening walks the list from its head, a closing from its tail.
 void NotifyToplevelListeners(bool began, uint8_t interrupted);
 

@@ -7,9 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::WriteFile("program/data/mainFrame.dat", data, size);
-    menu2::ResetMainFrameData();
     int64_t sum = 0;
-    for (int32_t v : menu2::GetMainFrameData()) sum += v;
+    for (int32_t v : menu2::ReadMainFrameData()) sum += v;
     volatile int64_t sink = sum;
     (void)sink;
     return 0;

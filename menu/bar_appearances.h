@@ -20,10 +20,12 @@ public:
     virtual void GetBarRect(const DrawParam& param, float out[4]) = 0;
     virtual void GetBeforeThumbRect(const DrawParam& param, float out[4]) = 0;
     virtual void GetAfterThumbRect(const DrawParam& param, float out[4]) = 0;
-    bool HitThumb(const d3d::Vector2& p, const DrawParam& param);
-    bool HitBar(const d3d::Vector2& p, const DrawParam& param);
-    bool HitBeforeThumb(const d3d::Vector2& p, const DrawParam& param);
-    bool HitAfterThumb(const d3d::Vector2& p, const DrawParam& param);
+    // Whether a point lies in one of those rectangles; a bar of another shape may
+    // answer otherwise.
+    virtual bool HitThumb(const d3d::Vector2& p, const DrawParam& param);
+    virtual bool HitBar(const d3d::Vector2& p, const DrawParam& param);
+    virtual bool HitBeforeThumb(const d3d::Vector2& p, const DrawParam& param);
+    virtual bool HitAfterThumb(const d3d::Vector2& p, const DrawParam& param);
 };
 
 class CStandardScrollBarAppearance : public CScrollBarAppearance {

@@ -21,10 +21,10 @@
 
 namespace menu2 {
 
-namespace {
+uint32_t g_box_text_measures = 0;
+uint32_t g_box_text_glyph_draws = 0;
 
-uint32_t g_measure_count = 0;
-uint32_t g_glyph_draw_count = 0;
+namespace {
 
 constexpr uint32_t kShiftJis = 932;
 
@@ -50,7 +50,7 @@ const std::vector<hanging_pair_t>& HangingTable() {
 
 void DrawAt(D3DFont* font, int32_t x, int32_t y, uint32_t colour, uint32_t outline, const char* b,
             const char* e) {
-    ++g_glyph_draw_count;
+    ++g_box_text_glyph_draws;
     if (outline != 0) {
         const uint32_t a = OutlineAlpha(colour >> 24);
         if (a != 0) {
@@ -168,25 +168,23 @@ picture_pool_t& PicturePool() {
     return pool;
 }
 
+uint64_t PictureSize(const text_picture_t& p) {
+    return uint64_t{p.texture.get()->width()} * p.texture.get()->height() * 4;
+}
+
 void KeepWithinBudget() {
     picture_pool_t& pool = PicturePool();
     std::erase_if(pool.pictures, [](const std::weak_ptr<text_picture_t>& p) { return p.expired(); });
-    std::vector<std::shared_ptr<text_picture_t>> held;
-    uint64_t bytes = 0;
-    const auto size_of = [](const text_picture_t& p) {
-        return uint64_t{p.texture.get()->width()} * p.texture.get()->height() * 4;
-    };
-    for (const auto& weak : pool.pictures)
-        if (auto p = weak.lock(); p && p->texture) {
-            bytes += size_of(*p);
-            held.push_back(std::move(p));
-        }
+    uint64_t bytes = BoxTextPictureBytes();
     if (bytes <= kPictureBudget) return;
+    std::vector<std::shared_ptr<text_picture_t>> held;
+    for (const auto& weak : pool.pictures)
+        if (auto p = weak.lock(); p && p->texture) held.push_back(std::move(p));
     std::sort(held.begin(), held.end(),
               [](const auto& a, const auto& b) { return a->last_used < b->last_used; });
     for (const auto& p : held) {
         if (bytes <= kPictureBudget / 2) break;
-        bytes -= size_of(*p);
+        bytes -= PictureSize(*p);
         p->texture.drop();
     }
 }
@@ -289,19 +287,10 @@ std::string HangPunctuation(const std::string& text) {
     return rewritten ? ToMultiByte(wide, kShiftJis) : text;
 }
 
-uint32_t BoxTextMeasureCount() {
-    return g_measure_count;
-}
-
-uint32_t BoxTextGlyphDrawCount() {
-    return g_glyph_draw_count;
-}
-
 uint64_t BoxTextPictureBytes() {
     uint64_t bytes = 0;
     for (const auto& weak : PicturePool().pictures)
-        if (auto p = weak.lock(); p && p->texture)
-            bytes += uint64_t{p->texture.get()->width()} * p->texture.get()->height() * 4;
+        if (auto p = weak.lock(); p && p->texture) bytes += PictureSize(*p);
     return bytes;
 }
 
@@ -327,7 +316,7 @@ void DrawBoxText(text_box_t& box, D3DFont* font, uint32_t colour, uint32_t outli
     }
     if (!(c.revision == box.style.revision && c.font == font && c.width == box.width &&
           c.height == box.height)) {
-        ++g_measure_count;
+        ++g_box_text_measures;
         std::string measured(b, e);
         if (style & kHangingPunctuation) measured = HangPunctuation(measured);
         const quenlow::graphic::text_extent_t extent =

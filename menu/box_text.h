@@ -64,11 +64,11 @@ uint32_t OutlineAlpha(uint32_t text_alpha);
 // The text as measured for alignment: a trailing full-width comma or full stop
 // (followed only by white space) becomes its half-width form. Shift-JIS in and out.
 std::string HangPunctuation(const std::string& text);
-// How often texts were measured (tests).
-uint32_t BoxTextMeasureCount();
-// How often a box's text was drawn glyph by glyph rather than put down as its picture (tests).
-uint32_t BoxTextGlyphDrawCount();
-// The bytes the kept text pictures hold (tests): a budget bounds them.
+// Counts the tests read: how often texts were measured, and how often a box's text
+// was drawn glyph by glyph rather than put down as its picture.
+extern uint32_t g_box_text_measures;
+extern uint32_t g_box_text_glyph_draws;
+// The bytes the kept text pictures hold: past a budget the oldest give theirs up.
 uint64_t BoxTextPictureBytes();
 
 }  // namespace menu2

@@ -41,10 +41,6 @@ sampler_scope_t::sampler_scope_t(uint32_t type, uint32_t value) : type_(type) {
     device->SetSamplerState(0, type, value);
 }
 
-sampler_scope_t::sampler_scope_t(uint32_t type) : type_(type) {
-    if (d3d::Device* device = Dev()) saved_ = d3d::Succeeded(device->GetSamplerState(0, type, &value_));
-}
-
 void sampler_scope_t::restore() {
     if (saved_)
         if (d3d::Device* device = Dev()) device->SetSamplerState(0, type_, value_);
@@ -160,43 +156,29 @@ menu_draw_state_scope_t::menu_draw_state_scope_t(bool linear_filter) {
         s.ok = d3d::Succeeded(device->GetRenderState(s.state, &s.value));
         device->SetRenderState(s.state, states[i].second);
     }
-    const uint32_t filter = linear_filter ? d3d::filter::kLinear : d3d::filter::kPoint;
-    const std::pair<saved_t*, std::pair<uint32_t, uint32_t>> samplers[] = {
-        {&address_u_, {d3d::ss::kAddressU, d3d::address::kWrap}},
-        {&address_v_, {d3d::ss::kAddressV, d3d::address::kWrap}},
-        {&min_filter_, {d3d::ss::kMinFilter, filter}},
-        {&mag_filter_, {d3d::ss::kMagFilter, filter}},
-    };
-    for (const auto& [s, v] : samplers) {
-        s->state = v.first;
-        s->ok = d3d::Succeeded(device->GetSamplerState(0, v.first, &s->value));
-        device->SetSamplerState(0, v.first, v.second);
-    }
-    stream_ok_ = d3d::Succeeded(device->GetStreamSource(0, &stream_, &stream_offset_, &stream_stride_));
-    device->SetStreamSource(0, nullptr, 0, 0);
-    indices_ok_ = d3d::Succeeded(device->GetIndices(&indices_));
-    device->SetIndices(nullptr);
-    texture_ok_ = d3d::Succeeded(device->GetTexture(0, &texture_));
-    fvf_.ok = d3d::Succeeded(device->GetFVF(&fvf_.value));
-    divisor_ = texture_reduction;
-    texture_reduction = 1;
+    address_u_.emplace(d3d::ss::kAddressU, d3d::address::kWrap);
+    address_v_.emplace(d3d::ss::kAddressV, d3d::address::kWrap);
+    filter_.emplace(linear_filter ? d3d::filter::kLinear : d3d::filter::kPoint);
+    stream_.emplace();
+    indices_.emplace();
+    texture_.emplace();
+    fvf_.emplace();
+    divisor_.emplace();
 }
 
 void menu_draw_state_scope_t::restore() {
     if (!active_) return;
     active_ = false;
-    texture_reduction = divisor_ == 0 ? 1 : divisor_;
+    divisor_.reset();
+    fvf_.reset();
+    texture_.reset();
+    indices_.reset();
+    stream_.reset();
+    filter_.reset();
+    address_v_.reset();
+    address_u_.reset();
     d3d::Device* device = Dev();
     if (!device) return;
-    if (fvf_.ok) device->SetFVF(fvf_.value);
-    if (texture_ok_) device->SetTexture(0, texture_);
-    texture_.reset();
-    if (indices_ok_) device->SetIndices(indices_);
-    indices_.reset();
-    if (stream_ok_) device->SetStreamSource(0, stream_, stream_offset_, stream_stride_);
-    stream_.reset();
-    for (saved_t* s : {&mag_filter_, &min_filter_, &address_v_, &address_u_})
-        if (s->ok) device->SetSamplerState(0, s->state, s->value);
     for (int i = kRenderStates - 1; i >= 0; --i)
         if (render_[i].ok) device->SetRenderState(render_[i].state, render_[i].value);
 }

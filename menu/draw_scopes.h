@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/d3d/resources.h"
 #include "platform/d3d/types.h"
@@ -41,7 +42,6 @@ private:
 class sampler_scope_t {
 public:
     sampler_scope_t(uint32_t type, uint32_t value);
-    explicit sampler_scope_t(uint32_t type);
     ~sampler_scope_t() { restore(); }
     sampler_scope_t(const sampler_scope_t&) = delete;
     sampler_scope_t& operator=(const sampler_scope_t&) = delete;
@@ -176,16 +176,14 @@ private:
         bool ok = false;
     };
     saved_t render_[kRenderStates];
-    saved_t address_u_, address_v_, min_filter_, mag_filter_;
-    std::shared_ptr<d3d::VertexBuffer> stream_;
-    uint32_t stream_offset_ = 0, stream_stride_ = 0;
-    bool stream_ok_ = false;
-    std::shared_ptr<d3d::IndexBuffer> indices_;
-    bool indices_ok_ = false;
-    std::shared_ptr<d3d::BaseTexture> texture_;
-    bool texture_ok_ = false;
-    saved_t fvf_;
-    uint32_t divisor_ = 1;
+    // Made in this order after the render states, restored in the reverse one.
+    std::optional<sampler_scope_t> address_u_, address_v_;
+    std::optional<filter_scope_t> filter_;
+    std::optional<stream_source_scope_t> stream_;
+    std::optional<index_buffer_scope_t> indices_;
+    std::optional<texture_scope_t> texture_;
+    std::optional<fvf_scope_t> fvf_;
+    std::optional<texture_divisor_scope_t> divisor_;
     bool active_ = false;
 };
 

@@ -17,16 +17,6 @@ namespace menu2 {
 
 namespace {
 
-struct main_frame_t {
-    bool loaded = false;
-    std::array<int32_t, 16> values{};
-};
-
-main_frame_t& MainFrame() {
-    static main_frame_t data;
-    return data;
-}
-
 int32_t TruncToInt(float v) {
     return float_to_i32(v);
 }
@@ -40,36 +30,40 @@ float PictureHeight(const picture_t& p) {
 
 }  // namespace
 
+std::array<int32_t, 16> ReadMainFrameData() {
+    std::array<int32_t, 16> values{};
+    constexpr uint32_t kSize = 64;
+    const char* path = GetDataPathA(g_data_file_table, 5, "mainFrame");
+    uint32_t size = 0;
+    local_block_t block = LoadFileToMemoryA(path, &size, 0);
+    if (!block) return values;
+    if (size != kSize) {
+        WriteLogLine("error: mainFrame size error. %d != %d \"%s\"", static_cast<int>(kSize),
+                     static_cast<int>(size), path != nullptr ? path : "");
+        return values;
+    }
+    for (size_t i = 0; i < 16; ++i) {
+        const uint8_t* p = block.get() + i * 4;
+        values[i] =
+            static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    }
+    return values;
+}
+
 const std::array<int32_t, 16>& GetMainFrameData() {
     std::lock_guard lock(GetLock());
-    main_frame_t& data = MainFrame();
+    detail::main_frame_t& data = detail::MainFrame();
     if (!data.loaded) {
         data.loaded = true;
-        data.values.fill(0);
-        constexpr uint32_t kSize = 64;
-        const char* path = GetDataPathA(g_data_file_table, 5, "mainFrame");
-        uint32_t size = 0;
-        local_block_t block = LoadFileToMemoryA(path, &size, 0);
-        if (block) {
-            if (size != kSize) {
-                WriteLogLine("error: mainFrame size error. %d != %d \"%s\"", static_cast<int>(kSize),
-                             static_cast<int>(size), path != nullptr ? path : "");
-            } else {
-                for (size_t i = 0; i < 16; ++i) {
-                    const uint8_t* p = block.get() + i * 4;
-                    data.values[i] = static_cast<int32_t>(
-                        static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-                }
-            }
-        }
+        data.values = ReadMainFrameData();
     }
     return data.values;
 }
 
-void ResetMainFrameData() {
-    std::lock_guard lock(GetLock());
-    MainFrame() = main_frame_t{};
+detail::main_frame_t& detail::MainFrame() {
+    static main_frame_t data;
+    return data;
 }
 
 // ---- frame base ----------------------------------------------------------------------------------------

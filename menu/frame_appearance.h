@@ -17,8 +17,19 @@ class bokeh_t;
 // The sixteen integers of "mainFrame.dat" (corner extents, insets, menu layout
 // values); all 0 when the file is missing or not exactly 64 bytes (logged).
 const std::array<int32_t, 16>& GetMainFrameData();
-// Tests: forget the loaded block.
+// The same read afresh from the file, every call.
+std::array<int32_t, 16> ReadMainFrameData();
+// Forgets the loaded values (defined by the tests' support library).
 void ResetMainFrameData();
+
+namespace detail {
+// The values GetMainFrameData keeps, under the menu lock.
+struct main_frame_t {
+    bool loaded = false;
+    std::array<int32_t, 16> values{};
+};
+main_frame_t& MainFrame();
+}  // namespace detail
 
 struct frame_size_t {
     float width = 0, height = 0;

@@ -173,20 +173,17 @@ public:
     // ---- items and columns --------------------------------------------------------------------
     void AddItem(CMenu2Item item);
     // The current column's items, for writing (null outside the column).
-    CMenu2Item* ItemAt(size_t index);
     std::deque<CMenu2Item>* Items();
     size_t GetRowCount() const;
-    void ClearColumn();
     void Clear();
     bool SetColumnCount(uint32_t n);
     uint32_t GetColumnCount() const { return static_cast<uint32_t>(columns_.size()); }
-    bool SetColumnHeader(const CMenu2Item& item, uint32_t column);
-    bool SetColumnHeader(CMenu2Item&& item, uint32_t column);
+    // Copied or moved in as the caller passes it; false past the last column.
+    bool SetColumnHeader(CMenu2Item item, uint32_t column);
     CMenu2Item* GetItem(grid_t p);
     CMenu2Item* GetCursorItem();
     size_t GetMaxRowCount() const;
     bool HasColumnHeaders() const;
-    std::deque<CMenu2Item>& FixedColumn() { return fixed_; }
     CMenu2Item* ColumnHeader(int32_t column);
 
     // Remembers the current column and restores it when it is still in range.
@@ -223,14 +220,20 @@ public:
     const std::shared_ptr<D3DFont>& FontHandle() const { return font_; }
     vec2_t GetCellSize();
     vec2_t GetScroll();
-    vec2_t GetAppliedScroll();
-    rect4_t GetViewRect();
+    // The scroll as drawn (snapped to whole cells), and the first cell in view.
+    vec2_t GetAppliedScroll() {
+        Refresh();
+        return scroll_;
+    }
     vec2_t GetSize() const { return size_; }
     vec2_t GetPosition() const { return position_; }
     void SetPosition(vec2_t p);
     grid_t GetCursor();
     grid_t GetPreviousCursor() const { return previous_cursor_; }
-    grid_t GetFirstVisible();
+    grid_t GetFirstVisible() {
+        Refresh();
+        return first_visible_;
+    }
     void CloseItemBalloon();
     void ResetItemBalloon();
 

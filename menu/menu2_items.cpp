@@ -237,12 +237,6 @@ void CMenu2::AddItem(CMenu2Item item) {
     CloseItemBalloon();
 }
 
-CMenu2Item* CMenu2::ItemAt(size_t index) {
-    dirty |= kDirtyCursor | kDirtyCursorBar;
-    std::deque<CMenu2Item>* items = ColumnItems(current_column);
-    return items && index < items->size() ? &(*items)[index] : nullptr;
-}
-
 std::deque<CMenu2Item>* CMenu2::Items() {
     dirty |= kDirtyCursor | kDirtyCursorBar;
     return ColumnItems(current_column);
@@ -250,12 +244,6 @@ std::deque<CMenu2Item>* CMenu2::Items() {
 
 size_t CMenu2::GetRowCount() const {
     return ColumnItemCount(current_column);
-}
-
-void CMenu2::ClearColumn() {
-    dirty |= 0x7010001;
-    CloseItemBalloon();
-    if (std::deque<CMenu2Item>* items = ColumnItems(current_column)) items->clear();
 }
 
 void CMenu2::Clear() {
@@ -279,23 +267,10 @@ bool CMenu2::SetColumnCount(uint32_t n) {
     return true;
 }
 
-bool CMenu2::SetColumnHeader(const CMenu2Item& item, uint32_t column) {
+bool CMenu2::SetColumnHeader(CMenu2Item item, uint32_t column) {
     if (column >= columns_.size()) return false;
-    CMenu2Item& h = columns_[column].header;
-    if (&h != &item) {
-        h = item;
-        dirty |= kDirtyItems;
-    }
-    return true;
-}
-
-bool CMenu2::SetColumnHeader(CMenu2Item&& item, uint32_t column) {
-    if (column >= columns_.size()) return false;
-    CMenu2Item& h = columns_[column].header;
-    if (&h != &item) {
-        h = std::move(item);
-        dirty |= kDirtyItems;
-    }
+    columns_[column].header = std::move(item);
+    dirty |= kDirtyItems;
     return true;
 }
 
@@ -405,24 +380,9 @@ vec2_t CMenu2::GetScroll() {
     return wanted_scroll_;
 }
 
-vec2_t CMenu2::GetAppliedScroll() {
-    Refresh();
-    return scroll_;
-}
-
-rect4_t CMenu2::GetViewRect() {
-    Refresh();
-    return view_rect_;
-}
-
 grid_t CMenu2::GetCursor() {
     Refresh();
     return cursor_;
-}
-
-grid_t CMenu2::GetFirstVisible() {
-    Refresh();
-    return first_visible_;
 }
 
 void CMenu2::CloseItemBalloon() {

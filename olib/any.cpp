@@ -163,11 +163,6 @@ double* CAny::BoxedDoubleAddress() {
     return &static_cast<detail::any_body_t<double>*>(GetBody())->value;
 }
 
-long double* CAny::BoxedLongDoubleAddress() {
-    if (!IsBoxedLongDouble()) throw std::bad_cast();
-    return &static_cast<detail::any_body_t<long double>*>(GetBody())->value;
-}
-
 const CAny& CAny::Find(std::string_view key) const {
     static const CAny none;
     const object_t* object = GetObject();

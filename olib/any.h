@@ -109,7 +109,6 @@ public:
     // The number inside a boxed double / long double; std::bad_cast when the
     // value is not one.
     double* BoxedDoubleAddress();
-    long double* BoxedLongDoubleAddress();
 
     // Pointers to the payload, null when the value is of another kind.
     const bool* GetBool() const { return std::get_if<kBool>(&payload_); }

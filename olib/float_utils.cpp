@@ -104,10 +104,3 @@ uint32_t float_to_u32(double x) noexcept {
     if (x <= -2147483649.0) return static_cast<uint32_t>(std::numeric_limits<int32_t>::min());
     return static_cast<uint32_t>(static_cast<int64_t>(x));
 }
-
-uint16_t float_to_u16(double x) noexcept {
-    if (std::isnan(x)) return 0;
-    if (x >= 65536.0) return std::numeric_limits<uint16_t>::max();
-    if (x <= -32769.0) return static_cast<uint16_t>(std::numeric_limits<int16_t>::min());
-    return static_cast<uint16_t>(static_cast<int64_t>(x));
-}

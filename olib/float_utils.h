@@ -28,7 +28,6 @@ int64_t long_float_to_i64(long double x) noexcept;
 int32_t float_to_i32(double x) noexcept;
 uint64_t float_to_u64(double x) noexcept;
 uint32_t float_to_u32(double x) noexcept;
-uint16_t float_to_u16(double x) noexcept;
 
 namespace quenlow {
 

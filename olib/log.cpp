@@ -10,6 +10,7 @@
 #include <string>
 
 #include "olib/file_ids.h"
+#include "olib/kept_state.h"
 #include "olib/log_observer.h"
 #include "olib/text_convert.h"
 #include "platform/os/c_numbers.h"
@@ -20,18 +21,21 @@
 
 std::atomic<int> g_log_enabled{1};
 
+namespace olib_kept {
+wchar_t log_path[kMaxDataPath];
+char log_path_native[kMaxDataPath * 4];
+std::atomic<bool> log_path_ready{false};
+std::mutex log_path_mutex;
+}  // namespace olib_kept
+
 namespace {
 
 // Longest line text before CR LF is appended.
 constexpr int kMaxLineChars = 65531;
 
-// The path lives in static arrays so that it stays usable while other statics are
-// torn down at exit. It is written once (under g_log_path_mutex) before
-// g_log_path_ready is set and only read afterwards, so writers need no lock.
-wchar_t g_log_path[kMaxDataPath];
-char g_log_path_native[kMaxDataPath * 4];
-std::atomic<bool> g_log_path_ready{false};
-std::mutex g_log_path_mutex;
+using olib_kept::log_path_mutex;
+using olib_kept::log_path_native;
+using olib_kept::log_path_ready;
 
 // Serialises the appends of this process: a seek to the end followed by a write is
 // not atomic, and two threads appending at once would overwrite each other's line.
@@ -43,7 +47,7 @@ std::atomic<LogObserver> g_log_observer{nullptr};
 void AppendToLogFile(const char* text, size_t size) {
     std::lock_guard lock(g_append_mutex);
     platform::os::File file;
-    if (!file.Open(g_log_path_native, platform::os::kGenericWrite, platform::os::kFileShareRead,
+    if (!file.Open(log_path_native, platform::os::kGenericWrite, platform::os::kFileShareRead,
                    platform::os::kOpenAlways, platform::os::kFileFlagRandomAccess))
         return;
     if (file.Seek(0, 2)) {
@@ -92,34 +96,27 @@ std::string LogTextFromWide(const std::wstring& text) {
 }
 
 const wchar_t* GetLogPath() {
-    if (g_log_path_ready.load(std::memory_order_acquire)) return g_log_path;
-    std::lock_guard lock(g_log_path_mutex);
-    if (!g_log_path_ready.load(std::memory_order_relaxed)) {
+    if (log_path_ready.load(std::memory_order_acquire)) return olib_kept::log_path;
+    std::lock_guard lock(log_path_mutex);
+    if (!log_path_ready.load(std::memory_order_relaxed)) {
         // Lines logged while resolving (a missing table) see no path yet, so they
         // go to the debugger only and cannot re-enter this lock.
         wchar_t name[64];
         std::swprintf(name, 64, L"%ls.log", L"ostralim_20");
-        g_log_path[0] = L'\0';
-        FormatDataPathW(g_log_path, g_save_path_table, 0, name);
-        g_log_path[kMaxDataPath - 1] = L'\0';
-        if (g_log_path[0] != L'\0') {
-            std::string native = platform::os::Utf8FromWide(g_log_path);
-            if (native.size() < sizeof(g_log_path_native)) {
-                std::memcpy(g_log_path_native, native.c_str(), native.size() + 1);
-                g_log_path_ready.store(true, std::memory_order_release);
+        olib_kept::log_path[0] = L'\0';
+        FormatDataPathW(olib_kept::log_path, g_save_path_table, 0, name);
+        olib_kept::log_path[kMaxDataPath - 1] = L'\0';
+        if (olib_kept::log_path[0] != L'\0') {
+            std::string native = platform::os::Utf8FromWide(olib_kept::log_path);
+            if (native.size() < sizeof(log_path_native)) {
+                std::memcpy(log_path_native, native.c_str(), native.size() + 1);
+                log_path_ready.store(true, std::memory_order_release);
             }
         }
         // Without tables the path stays empty and the next call tries again.
-        if (!g_log_path_ready.load(std::memory_order_relaxed)) g_log_path[0] = L'\0';
+        if (!log_path_ready.load(std::memory_order_relaxed)) olib_kept::log_path[0] = L'\0';
     }
-    return g_log_path;
-}
-
-void ResetLogPathForTests() {
-    std::lock_guard lock(g_log_path_mutex);
-    g_log_path_ready.store(false, std::memory_order_release);
-    g_log_path[0] = L'\0';
-    g_log_path_native[0] = '\0';
+    return olib_kept::log_path;
 }
 
 void SetLogObserver(LogObserver observer) {
@@ -130,7 +127,7 @@ void WriteLogText(const char* text) {
     if (text == nullptr || text[0] == '\0') return;
     platform::os::DebugOutput(text);
     if (const LogObserver observer = g_log_observer.load(std::memory_order_acquire)) observer(text);
-    if (!g_log_path_ready.load(std::memory_order_acquire)) return;
+    if (!log_path_ready.load(std::memory_order_acquire)) return;
     AppendToLogFile(text, std::strlen(text));
 }
 
@@ -191,23 +188,6 @@ void WriteLogLineW(const wchar_t* format, ...) {
 
 void WriteLogRaw(const char* text) {
     if (g_log_enabled != 0) WriteLogText(text);
-}
-
-void LogPrintf(const char* format, ...) {
-    if (format == nullptr) return;
-    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
-    char buffer[4096];
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    if (n < 0) buffer[0] = '\0';
-    // The message is text now, never a format again.
-    WriteLogLine("%s", buffer);
-}
-
-void Live2DLogCallback(const char* text) {
-    WriteLogLine("%s", text != nullptr ? text : "");
 }
 
 namespace {
@@ -321,14 +301,6 @@ int format_small(char* buffer, const char* format, ...) {
     va_list args;
     va_start(args, format);
     int n = FormatBounded(buffer, 64, format, args);
-    va_end(args);
-    return n;
-}
-
-int FormatBuffer1K(char* buffer, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = FormatBounded(buffer, 1024, format, args);
     va_end(args);
     return n;
 }

@@ -17,7 +17,8 @@ extern std::atomic<int> g_log_enabled;
 // The log file's path (computed on the first call).
 const wchar_t* GetLogPath();
 // Forgets the computed path, so that lines go to the debugger only until the next
-// GetLogPath. For tests; never called while other threads log.
+// GetLogPath. Defined by the tests' support library; never called while other
+// threads log.
 void ResetLogPathForTests();
 
 // Writes text as it is: to the debugger output, then appended to the log file.
@@ -32,18 +33,14 @@ void WriteLogLineW(const wchar_t* format, ...);
 std::string LogTextFromWide(const std::wstring& text);
 // WriteLogText while logging is enabled.
 void WriteLogRaw(const char* text);
-// Formats into 4096 characters (cut when longer) and logs the result as text.
-void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Live2DLogCallback(const char* text);
 
 // Text of a result code (system message, else its name, else "0x%08x"). The text
 // lives in one of 16 rotating buffers and stays valid for 16 further calls.
 const char* HResultText(uint32_t code);
 
-// Bounded formatters into caller buffers of 64, 1024 and 4096 characters. They
+// Bounded formatters into caller buffers of 64 and 4096 characters. They
 // return the number of characters written, or -1 when formatting failed or the
 // text did not fit; the buffer always ends in a NUL and is never overrun (text that
 // does not fit is cut).
 int format_small(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int FormatBuffer1K(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int FormatBuffer4K(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -219,35 +219,6 @@ const std::wstring& ProgramPrefix(PakRegistry& reg) {
     return reg.prefix;
 }
 
-// Wildcard match; `dot` appends a '.' to the name (names without an extension
-// are matched as if they ended in one). Greedy with backtracking to the last '*',
-// which accepts exactly what the recursive definition accepts without its cost.
-bool MatchWild(std::wstring_view pattern, std::wstring_view name, bool dot) {
-    const size_t length = name.size() + (dot ? 1 : 0);
-    auto at = [&](size_t i) { return i < name.size() ? name[i] : L'.'; };
-    size_t p = 0;
-    size_t n = 0;
-    size_t star = std::wstring_view::npos;
-    size_t mark = 0;
-    while (n < length) {
-        if (p < pattern.size() && pattern[p] == L'*') {
-            star = p++;
-            mark = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == L'?' || UpperAscii(pattern[p]) == UpperAscii(at(n)))) {
-            ++p;
-            ++n;
-        } else if (star != std::wstring_view::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == L'*') ++p;
-    return p == pattern.size();
-}
-
 bool HasWildcard(std::wstring_view text) {
     return text.find_first_of(L"*?") != std::wstring_view::npos;
 }
@@ -263,7 +234,7 @@ const PakNode* ScanFolder(const PakFolder& folder, std::wstring_view pattern, si
     for (size_t i = start; i < folder.nodes.size(); ++i) {
         const PakNode& node = folder.nodes[i];
         bool dot = node.key.find(L'.') == std::wstring::npos;
-        if (MatchWild(pattern, node.key, dot)) {
+        if (PakMatchWildcard(pattern, node.key, dot)) {
             *place = static_cast<uint32_t>(i);
             return &node;
         }
@@ -467,7 +438,7 @@ bool PakOpen(const wchar_t* path, os::Event* event) {
 
     std::vector<uint8_t> index(index_size);
     if (packed_size > 0 || index_size > 0) {
-        ZStream stream(0);
+        ZStream stream;
         if (stream.begin_inflate() != Z_OK) return FailOpen(path, L"out of memory", event);
         const uint8_t* in = packed.data();
         size_t in_size = packed.size();
@@ -530,12 +501,6 @@ bool PakAllIndexed() {
     for (const auto& e : reg.events)
         if (!e->IsSet()) return false;
     return true;
-}
-
-size_t PakEventCount() {
-    PakRegistry& reg = Registry();
-    std::lock_guard lock(reg.events_mutex);
-    return reg.events.size();
 }
 
 bool PakFindEntry(DataFindRecord* record, const wchar_t* path) {
@@ -604,7 +569,7 @@ bool PakReadMember(const wchar_t* path, void* buffer, uint32_t capacity, uint32_
             !archive->file.Seek64(base + member.offset)) {
             failed = true;
         } else {
-            ZStream stream(0);
+            ZStream stream;
             failed = stream.begin_inflate() != Z_OK;
             uint32_t remaining = member.packed;
             // Inflate chunk by chunk straight into the caller's buffer, stopping
@@ -667,9 +632,32 @@ std::vector<std::string> PakProblems() {
     return reg.problems;
 }
 
-bool PakMatchWildcard(const wchar_t* pattern, const wchar_t* name) {
-    if (!pattern || !name) return false;
-    return MatchWild(pattern, name, false);
+// Greedy with backtracking to the last '*', which accepts exactly what the
+// recursive definition accepts without its cost.
+bool PakMatchWildcard(std::wstring_view pattern, std::wstring_view name, bool dot) {
+    const size_t length = name.size() + (dot ? 1 : 0);
+    auto at = [&](size_t i) { return i < name.size() ? name[i] : L'.'; };
+    size_t p = 0;
+    size_t n = 0;
+    size_t star = std::wstring_view::npos;
+    size_t mark = 0;
+    while (n < length) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            mark = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == L'?' || UpperAscii(pattern[p]) == UpperAscii(at(n)))) {
+            ++p;
+            ++n;
+        } else if (star != std::wstring_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
 }
 
 void PakShutdown() {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "olib/file_ids.h"
@@ -36,8 +37,6 @@ int PakMountAll(const wchar_t* pattern);
 bool PakOpen(const wchar_t* path, platform::os::Event* event);
 // Waits until every mounted archive's event is set (the launcher's start button).
 void PakWaitAll();
-// Number of mount events (one per archive found).
-size_t PakEventCount();
 // Whether every mounted archive's event is set now (true without archives); never
 // waits.
 bool PakAllIndexed();
@@ -64,9 +63,10 @@ uint32_t PakCheckValue(const void* data, size_t size);
 // on stderr when it fails.
 std::vector<std::string> PakProblems();
 
-// '*' any run, '?' any one character, others equal after upper-casing. Lookups
-// match names without a '.' as if they ended in one, so "*.*" finds every name.
-bool PakMatchWildcard(const wchar_t* pattern, const wchar_t* name);
+// '*' any run, '?' any one character, others equal after upper-casing. `dot`
+// matches the name as if a '.' ended it: lookups pass it for names without one,
+// so "*.*" finds every name.
+bool PakMatchWildcard(std::wstring_view pattern, std::wstring_view name, bool dot = false);
 
 // Unmounts everything (program exit, and tests).
 void PakShutdown();

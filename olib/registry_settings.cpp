@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "olib/kept_state.h"
 #include "olib/text_convert.h"
 #include "platform/os/registry.h"
 #include "platform/os/text.h"
@@ -16,6 +17,12 @@
 namespace os = platform::os;
 
 WndColorHSV g_wnd_color_hsv = kDefaultWndColorHSV;
+
+namespace olib_kept {
+std::mutex key_custom_mutex;
+uint32_t key_custom[12] = {};
+bool key_custom_read = false;
+}  // namespace olib_kept
 
 namespace {
 
@@ -108,10 +115,9 @@ uint32_t DerivedSize(uint32_t type, const void* data) {
     }
 }
 
-// Key customisation, read once.
-std::mutex g_key_custom_mutex;
-uint32_t g_key_custom[12] = {};
-bool g_key_custom_read = false;
+using olib_kept::key_custom;
+using olib_kept::key_custom_mutex;
+using olib_kept::key_custom_read;
 
 struct FontAdjust {
     const char* face;
@@ -240,25 +246,19 @@ int SaveWndColorHSV() {
 
 uint32_t GetKeyCustom(int index) {
     if (index < 0 || index >= 12) return 0;
-    std::lock_guard lock(g_key_custom_mutex);
-    if (!g_key_custom_read) {
+    std::lock_guard lock(key_custom_mutex);
+    if (!key_custom_read) {
         uint8_t bytes[48] = {};
         uint32_t size = 0;
         if (ReadValue(kRegCurrentUser, "custom", "KeyCustom", bytes, sizeof bytes, &size)) {
             for (uint32_t i = 0; i < 12; ++i)
-                g_key_custom[i] = i * 4 < size ? LittleEndian32(bytes + i * 4, size - i * 4) : 0;
-            g_key_custom_read = true;
+                key_custom[i] = i * 4 < size ? LittleEndian32(bytes + i * 4, size - i * 4) : 0;
+            key_custom_read = true;
         } else {
             return 0;  // the default table; tried again next time
         }
     }
-    return g_key_custom[index];
-}
-
-void ResetKeyCustomCache() {
-    std::lock_guard lock(g_key_custom_mutex);
-    g_key_custom_read = false;
-    std::memset(g_key_custom, 0, sizeof g_key_custom);
+    return key_custom[index];
 }
 
 float GetFontAdjust(const char* face, bool use_registry) {

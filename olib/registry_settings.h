@@ -69,7 +69,7 @@ int SaveWndColorHSV();
 // Entry 0..11 of the key customisation table ("KeyCustom" under "custom"), read on
 // first use and kept for the rest of the run; all 0 when it cannot be read.
 uint32_t GetKeyCustom(int index);
-// Forgets the kept table (tests).
+// Forgets the kept table (defined by the tests' support library).
 void ResetKeyCustomCache();
 
 // The vertical adjustment ratio of a font face: with `use_registry`, a 4-byte float

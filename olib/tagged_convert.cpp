@@ -179,13 +179,6 @@ const tagged_pool_t* pool_of(const tagged_node_t& node) noexcept {
 // One body per result type, shared by the tag-level and node-level readers.
 namespace {
 
-inline tagged_result_t<uint16_t> read_u16(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
-    return convert<uint16_t>(
-        tag, end, pool, [](int64_t v) { return static_cast<uint16_t>(v); },
-        [](uint64_t v) { return static_cast<uint16_t>(v); }, float_to_u16,
-        [](std::string_view t) { return static_cast<uint16_t>(text_to_i32(t)); });
-}
-
 inline tagged_result_t<int32_t> read_i32(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
     return convert<int32_t>(
         tag, end, pool, [](int64_t v) { return static_cast<int32_t>(v); },
@@ -231,10 +224,6 @@ inline tagged_result_t<double> read_double(const uint8_t* tag, const uint8_t* en
 }  // namespace
 
 // ---- Tag-level readers -------------------------------------------------------
-
-tagged_result_t<uint16_t> tagged_read_u16(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
-    return read_u16(tag, end, pool);
-}
 
 tagged_result_t<int32_t> tagged_read_i32(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
     return read_i32(tag, end, pool);
@@ -430,12 +419,6 @@ tagged_bytes_t tagged_get_binary(const tagged_node_t& node) {
     return tagged_binary_view(node.tag(), node.end());
 }
 
-bool tagged_to_int64(int64_t& out, const tagged_node_t& node) {
-    const auto r = read_u64(node.tag(), node.end(), pool_of(node));
-    if (r.ok) out = static_cast<int64_t>(r.value);
-    return r.ok;
-}
-
 double tagged_to_double(const tagged_node_t& node, double fallback) {
     const auto r = tagged_get_double(node);
     return r.ok ? r.value : fallback;
@@ -553,12 +536,6 @@ void tagged_print(const tagged_node_t& node, std::ostream& out) {
             out << "(error)";
             break;
     }
-}
-
-std::string tagged_print_text(const tagged_node_t& node) {
-    std::ostringstream out;
-    tagged_print(node, out);
-    return out.str();
 }
 
 }  // namespace quenlow

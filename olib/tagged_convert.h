@@ -34,8 +34,6 @@ namespace quenlow {
 // Integers: type 4 sign-extended, type 5 zero-extended, then cut to the result's
 // width (an 8-byte payload gives its low half to the 32-bit readers). Floats:
 // width 0 is 0, 3 a single, 4 a double, other classes not ok.
-tagged_result_t<uint16_t> tagged_read_u16(const uint8_t* tag, const uint8_t* end,
-                                          const tagged_pool_t* pool = nullptr);
 tagged_result_t<int32_t> tagged_read_i32(const uint8_t* tag, const uint8_t* end,
                                          const tagged_pool_t* pool = nullptr);
 tagged_result_t<uint32_t> tagged_read_u32(const uint8_t* tag, const uint8_t* end,
@@ -243,10 +241,6 @@ QUENLOW_TAGGED_QUICK tagged_result_t<std::string_view> tagged_text_view(const ui
 tagged_result_t<basic_string_t<char>> tagged_to_string(const tagged_node_t& node);
 tagged_bytes_t tagged_get_binary(const tagged_node_t& node);
 
-// Stores the value (read as an unsigned 64-bit value, so negative integers keep
-// their two's complement) in `out` only when it converts; returns whether it did.
-bool tagged_to_int64(int64_t& out, const tagged_node_t& node);
-
 double tagged_to_double(const tagged_node_t& node, double fallback);
 float tagged_to_float(const tagged_node_t& node, float fallback);
 int32_t tagged_to_int_or(const tagged_node_t& node, int32_t fallback);
@@ -261,6 +255,7 @@ basic_string_t<char> tagged_to_string_or(const tagged_node_t& node, basic_string
 // strings in double quotes without escaping, floats as %g, binaries as
 // (binary:N), the empty node as (empty).
 void tagged_print(const tagged_node_t& node, std::ostream& out);
+// The same as one string (defined by the tests' support library).
 std::string tagged_print_text(const tagged_node_t& node);
 
 }  // namespace quenlow

@@ -386,40 +386,6 @@ const tagged_node_t* tagged_object_t::find(std::string_view key) const noexcept 
     return i == kNotFound ? nullptr : &members_[i].value;
 }
 
-void tagged_object_t::reserve(size_t count) {
-    if (count <= capacity_) return;
-    auto* members = static_cast<member_t*>(doc_->allocate(count * sizeof(member_t)));
-    for (size_t i = 0; i < size_; ++i)
-        document_t::place_member(&members[i], members_[i].key,
-                                 {members_[i].value.ref_, members_[i].value.bits_});
-    members_ = members;
-    capacity_ = static_cast<uint32_t>(count);
-    if (index_ != nullptr || size_ > kLinearLimit) {
-        index_ = nullptr;  // the old one is too small for the new capacity
-        rebuild_index();
-    }
-}
-
-std::pair<tagged_node_t*, bool> tagged_object_t::insert(tagged_key_t key, tagged_node_t&& value) {
-    const std::string_view text = key.text();
-    const size_t existing = find_index(text);
-    if (existing != kNotFound) return {&members_[existing].value, false};
-    if (size_ == capacity_) reserve(std::max<size_t>(4, size_t{capacity_} * 2));
-    const tagged_key_t stored = tagged_key_t::borrowed(doc_->copy_text(text));
-    const document_t::raw_t raw = doc_->take(std::move(value));
-    document_t::place_member(&members_[size_], stored, raw);
-    ++size_;
-    if (index_ != nullptr) {
-        const size_t mask = index_slots(capacity_) - 1;
-        size_t slot = tagged_key_t::hash_of(text) & mask;
-        while (index_[slot] != 0) slot = (slot + 1) & mask;
-        index_[slot] = size_;
-    } else if (size_ > kLinearLimit) {
-        rebuild_index();
-    }
-    return {&members_[size_ - 1].value, true};
-}
-
 // ---- Nodes ---------------------------------------------------------------------
 
 tagged_node_t::tagged_node_t(tagged_node_t&& other) {
@@ -485,22 +451,6 @@ const tagged_node_t* tagged_node_t::find(std::string_view key) const noexcept {
 tagged_node_t* tagged_node_t::find(std::string_view key) noexcept {
     tagged_object_t* o = object();
     return o ? o->find(key) : nullptr;
-}
-
-void tagged_node_t::append(tagged_node_t&& node) {
-    array_t* a = array();
-    if (a == nullptr || &node == this) return;
-    document_t* doc = source()->doc;
-    const document_t::raw_t raw = doc->take(std::move(node));
-    if (a->size_ == a->capacity_) {
-        const size_t capacity = std::max<size_t>(4, size_t{a->capacity_} * 2);
-        auto* items = static_cast<tagged_node_t*>(doc->allocate(capacity * sizeof(tagged_node_t)));
-        for (size_t i = 0; i < a->size_; ++i)
-            document_t::place(&items[i], {a->items_[i].ref_, a->items_[i].bits_});
-        a->items_ = items;
-        a->capacity_ = static_cast<uint32_t>(capacity);
-    }
-    document_t::place(&a->items_[a->size_++], raw);
 }
 
 void tagged_node_t::clear() noexcept {

@@ -193,8 +193,6 @@ public:
     const tagged_node_t* find(std::string_view key) const noexcept;
     tagged_node_t* find(std::string_view key) noexcept;
 
-    // Moves `node` to the end of this array (ignored unless this is an array).
-    void append(tagged_node_t&& node);
     // Back to the empty node, dropping children and the pool.
     void clear() noexcept;
 
@@ -305,13 +303,6 @@ public:
 
     tagged_node_t* find(std::string_view key) noexcept;
     const tagged_node_t* find(std::string_view key) const noexcept;
-    // Adds the member unless the key is already there, in which case the existing
-    // member stays and `value` is dropped. The key's text is copied into the tree.
-    // Returns the member's node and whether it was added; the pointer stays valid
-    // until the tree is destroyed.
-    std::pair<tagged_node_t*, bool> insert(tagged_key_t key, tagged_node_t&& value);
-    // Room for `count` members, so that inserting them moves nothing.
-    void reserve(size_t count);
 
 private:
     friend class tagged_node_t;

@@ -34,19 +34,6 @@ constexpr size_t kMaxCounted = 0xFFFFFFFFu;
 tagged_writer_t::tagged_writer_t(std::shared_ptr<tagged_writer_state_t> state, bool root) noexcept
     : state_(std::move(state)), root_(root), open_(true) {}
 
-tagged_writer_t::tagged_writer_t(tagged_writer_t&& other) noexcept
-    : state_(std::move(other.state_)), root_(other.root_), open_(std::exchange(other.open_, false)) {}
-
-tagged_writer_t& tagged_writer_t::operator=(tagged_writer_t&& other) noexcept {
-    if (this != &other) {
-        end_scope();
-        state_ = std::move(other.state_);
-        root_ = other.root_;
-        open_ = std::exchange(other.open_, false);
-    }
-    return *this;
-}
-
 tagged_writer_t tagged_writer_t::open_root(unsigned type, tagged_strings_t strings) {
     auto state = std::make_shared<tagged_writer_state_t>();
     if (strings == tagged_strings_t::pooled) state->pool = std::make_unique<tagged_string_pool_t>();

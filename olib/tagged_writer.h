@@ -21,6 +21,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "olib/counted_string.h"
@@ -52,8 +53,18 @@ public:
     tagged_writer_t open_child_array();
     tagged_writer_t open_child_object();
 
-    tagged_writer_t(tagged_writer_t&& other) noexcept;
-    tagged_writer_t& operator=(tagged_writer_t&& other) noexcept;
+    // A moved-from scope is closed and writes nothing more.
+    tagged_writer_t(tagged_writer_t&& other) noexcept
+        : state_(std::move(other.state_)), root_(other.root_), open_(std::exchange(other.open_, false)) {}
+    tagged_writer_t& operator=(tagged_writer_t&& other) noexcept {
+        if (this != &other) {
+            end_scope();
+            state_ = std::move(other.state_);
+            root_ = other.root_;
+            open_ = std::exchange(other.open_, false);
+        }
+        return *this;
+    }
     tagged_writer_t(const tagged_writer_t&) = delete;
     tagged_writer_t& operator=(const tagged_writer_t&) = delete;
     ~tagged_writer_t() { end_scope(); }

@@ -14,8 +14,8 @@ std::wstring ToWide(const char* text, int length, uint32_t code_page) {
     std::wstring out;
     if (platform::os::MultiByteToWide(code_page, std::string_view(text, size), out)) return out;
     // A code page the converter does not know would go to the system's
-    // multi-language component, which this build lacks (GetMlang is null): such a
-    // conversion ends empty like any other failure.
+    // multi-language component, which this system lacks: such a conversion ends
+    // empty like any other failure.
     return {};
 }
 

@@ -1,5 +1,5 @@
-// Trimming and line ends by hand: the same results as the regular expressions
-// "(^\s+)|(\s+$)" and "((\r\n)|\r|\n)", without building a regex per call.
+// Line ends by hand: the same results as the regular expression "((\r\n)|\r|\n)",
+// without building a regex per call.
 #include "olib/text_fixes.h"
 
 #include <cwchar>
@@ -13,37 +13,6 @@ size_t TextSize(const wchar_t* text, int length) {
 }
 
 }  // namespace
-
-bool IsRegexWhitespace(wchar_t c) {
-    switch (static_cast<uint32_t>(c)) {
-        case 0x09:
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x20:
-        case 0xA0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-        case 0xFEFF:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-std::wstring TrimWhitespaceW(const wchar_t* text, int length) {
-    size_t end = TextSize(text, length);
-    if (end == 0) return {};
-    size_t begin = 0;
-    while (begin < end && IsRegexWhitespace(text[begin])) ++begin;
-    while (end > begin && IsRegexWhitespace(text[end - 1])) --end;
-    return std::wstring(text + begin, end - begin);
-}
 
 std::wstring NormalizeLineEndsW(const wchar_t* text, int length) {
     const size_t size = TextSize(text, length);

@@ -163,17 +163,6 @@ xorshift128_engine_t::result_type xorshift128_engine_t::operator()() {
     return xorshift128_next();
 }
 
-namespace detail {
-
-random_seed_t first_seed_for(uint32_t system_value) {
-    std::mt19937 twister;
-    init_twister(twister, system_value);
-    random_seed_t seed;
-    fill_from_twister(twister, seed);
-    return seed;
-}
-
-}  // namespace detail
 }  // namespace Xorshift
 
 uint32_t xorshift64_next(Xorshift::xorshift_t<64>& engine) {

@@ -224,8 +224,4 @@ void fill_seed_words(Draw&& draw, random_seed_t& seed) {
         while (word == 0) word = draw();
 }
 
-// The first seed a fresh seed source would hand out had the system's random
-// source given `system_value` (the twister's set-up, for tests).
-random_seed_t first_seed_for(uint32_t system_value);
-
 }  // namespace Xorshift::detail

@@ -39,7 +39,7 @@ local_block_t PackZfBlock(int level, const void* data, uint32_t size, uint32_t* 
     Put16(block.get() + 2, kZfVersion);
     Put32(block.get() + 4, size);
 
-    ZStream stream(0);
+    ZStream stream;
     if (stream.begin_deflate(level) != Z_OK) return nullptr;
     const uint8_t* in = static_cast<const uint8_t*>(data);
     size_t in_size = size;
@@ -65,7 +65,7 @@ local_block_t UnpackZfBlock(const void* block, size_t block_size, uint32_t* size
 
     local_block_t out_block = LocalAllocBlock(unpacked);
     if (!out_block) return nullptr;
-    ZStream stream(0);
+    ZStream stream;
     if (stream.begin_inflate() != Z_OK) return nullptr;
     const uint8_t* in = head + kZfHeaderSize;
     size_t in_size = packed;

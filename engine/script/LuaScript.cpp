@@ -32,9 +32,6 @@ std::unique_ptr<ScriptEngine>& engine_storage() {
     return engine;
 }
 
-// "init" runs once in the life of the process.
-bool g_init_has_run = false;
-
 const char* or_empty(const char* text) {
     return text != nullptr ? text : "";
 }
@@ -125,9 +122,7 @@ lua_State* GetScriptState() {
     return engine != nullptr ? engine->state.get() : nullptr;
 }
 
-void ResetScriptInitFlagForTests() {
-    g_init_has_run = false;
-}
+bool g_script_init_has_run = false;
 
 // ---- life --------------------------------------------------------------------------------------
 
@@ -143,9 +138,9 @@ bool StartScriptEngine() {
     if (quenlow::script_hooks::register_extra_globals && GetScriptState() != nullptr)
         quenlow::script_hooks::register_extra_globals(GetScriptState());
     CallLuaFunction({"reload", nullptr, 0, nullptr});
-    if (!g_init_has_run) {
+    if (!g_script_init_has_run) {
         CallLuaFunction({"init", nullptr, 0, nullptr});
-        g_init_has_run = true;
+        g_script_init_has_run = true;
     }
     if (quenlow::script_hooks::add_default_memory_variables)
         quenlow::script_hooks::add_default_memory_variables();

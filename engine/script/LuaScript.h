@@ -128,5 +128,8 @@ const char* GetScriptFrameLabel(int32_t depth);
 // Logs the error on top of the Lua stack with its status text and raises the error count.
 void ReportScriptError(lua_State* state, int status, const char* context);
 
-// Forgets that "init" has run, so that the next start runs it again (tests only).
+// "init" runs once in the life of the process: set once it has run.
+extern bool g_script_init_has_run;
+// Forgets that "init" has run, so that the next start runs it again (defined by the
+// tests' support library).
 void ResetScriptInitFlagForTests();

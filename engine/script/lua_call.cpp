@@ -54,10 +54,6 @@ LuaStackSlot::LuaStackSlot(lua_State* s, int i) : state(s), index(i) {
     if (index >= -9999 && index <= -1) index = lua_gettop(state) + index + 1;
 }
 
-void LuaStackSlot::restore() const {
-    lua_settop(state, index);
-}
-
 // ---- LuaCallResult ---------------------------------------------------------------------------
 
 LuaCallResult::LuaCallResult(LuaCallResult&& other) noexcept
@@ -138,12 +134,6 @@ void full_userdata_t::push(lua_State* state) {
         lua_settop(state, top + 2);
     }
     lua_setmetatable(state, -2);
-}
-
-full_userdata_t* to_full_userdata(lua_State* state, int index) {
-    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state) + index + 1;
-    if (!is_holder(state, index)) return nullptr;
-    return static_cast<holder_t*>(lua_touserdata(state, index))->get();
 }
 
 // ---- strings kept for Lua ----------------------------------------------------------------------

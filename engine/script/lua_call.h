@@ -1,6 +1,6 @@
 // Calling Lua from native code, and handing shared native objects to Lua.
 //
-// LuaStackSlot is a stack position that can be restored. call_t makes one
+// LuaStackSlot is an absolute stack position. call_t makes one
 // protected call with the host's message handler: construct it at the current
 // stack top, push the function and its arguments, then call. The results live on
 // the stack as long as the LuaCallResult that describes them; destroying it cuts
@@ -29,8 +29,6 @@ class LuaStackSlot {
 public:
     // Indices -9999 to -1 are made absolute; others are kept.
     LuaStackSlot(lua_State* state, int index);
-    // Sets the stack top to the slot.
-    void restore() const;
 
     lua_State* state;
     int index;
@@ -92,10 +90,6 @@ public:
     // must be owned by a shared pointer (std::bad_weak_ptr otherwise).
     void push(lua_State* state);
 };
-
-// The object held by the full userdata at `index`, or null when the value is not
-// one pushed by full_userdata_t::push (or its share has been collected).
-full_userdata_t* to_full_userdata(lua_State* state, int index);
 
 // Keeps a string alive for Lua: the returned text stays valid until 32 more strings
 // have been kept. The empty string gives a constant "". Any thread.

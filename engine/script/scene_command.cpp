@@ -20,17 +20,6 @@ SceneCommand::SceneCommand(int32_t command_code, int32_t command_ease, double se
     g_scene_command_total += duration;
 }
 
-SceneCommand::SceneCommand(int32_t command_code, int32_t value, double seconds)
-    : state(seconds > 0.0 ? 3 : 1),
-      code(command_code),
-      first(static_cast<uint32_t>(value)),
-      second(0),
-      duration(std::fabs(seconds)),
-      ease(0) {
-    Progress(-1.0);
-    g_scene_command_total += duration;
-}
-
 float SceneCommand::Progress(double step) {
     if (duration == 0.0 || app::skip_mode != 0) return 1.0f;
     if (step < 0.0) {

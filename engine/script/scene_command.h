@@ -17,10 +17,8 @@ namespace quenlow::script {
 extern double g_scene_command_total;
 
 struct SceneCommand {
-    // An eased command: the values are floats.
+    // The values are floats (the scene player may store integers in them after).
     SceneCommand(int32_t code, int32_t ease, double duration, float first, float second);
-    // A plain command: one integer value.
-    SceneCommand(int32_t code, int32_t value, double duration);
 
     // Progress of the command after `step` more seconds, 0 to 1; a negative step
     // resets the timing.
@@ -32,8 +30,8 @@ struct SceneCommand {
 
     int32_t state;     // 3 when made with a positive duration, else 1
     int32_t code;      // the scene player's command code
-    uint32_t first;    // a float's bits for eased commands, an integer for plain ones
-    uint32_t second;   // a float's bits for eased commands, 0 for plain ones
+    uint32_t first;    // a float's bits, or an integer the scene player stores
+    uint32_t second;   // the same
     double duration;   // seconds, the magnitude of the duration given
     int32_t ease;      // 0 linear; positive starts slowly, negative ends slowly
     std::string name;  // empty when made

@@ -23,7 +23,6 @@ using clock_t_ = std::chrono::steady_clock;
 // Instructions between two looks at the clock: cheap next to running them.
 constexpr int kHookInstructions = 10000;
 
-uint32_t g_limit_ms = 5000;
 int g_depth = 0;
 clock_t_::time_point g_deadline;
 bool g_expired = false;
@@ -42,7 +41,8 @@ void TimeHook(lua_State* state, lua_Debug*) {
         // error with pcall cannot go on looping.
         lua_sethook(state, TimeHook, LUA_MASKCOUNT, 1);
     }
-    luaL_error(state, "the script ran past its time limit of %d ms.", static_cast<int>(g_limit_ms));
+    luaL_error(state, "the script ran past its time limit of %d ms.",
+               static_cast<int>(g_script_time_limit_ms));
 }
 
 // A `load` reader that hands on the pieces of the reader function and stops at a
@@ -220,17 +220,9 @@ void OpenScriptSandbox(lua_State* state) {
     lua_sethook(state, TimeHook, LUA_MASKCOUNT, kHookInstructions);
 }
 
-void SetScriptTimeLimit(uint32_t milliseconds) {
-    g_limit_ms = milliseconds;
-}
-
-uint32_t GetScriptTimeLimit() {
-    return g_limit_ms;
-}
-
 script_time_scope_t::script_time_scope_t() noexcept {
     if (g_depth++ == 0) {
-        g_deadline = clock_t_::now() + std::chrono::milliseconds(g_limit_ms);
+        g_deadline = clock_t_::now() + std::chrono::milliseconds(g_script_time_limit_ms);
         g_expired = false;
     }
 }

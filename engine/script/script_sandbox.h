@@ -58,9 +58,8 @@ int LoadChunk(lua_State* state, const char* data, size_t size, const char* name,
 void OpenScriptSandbox(lua_State* state);
 
 // ---- time limit ----------------------------------------------------------------------------
-// The limit of one outermost entry into Lua, in milliseconds (5000 by default).
-void SetScriptTimeLimit(uint32_t milliseconds);
-uint32_t GetScriptTimeLimit();
+// The limit of one outermost entry into Lua, in milliseconds; the tests shorten it.
+inline uint32_t g_script_time_limit_ms = 5000;
 
 // Open around every protected call into Lua. Only the outermost scope sets the
 // deadline; closing it clears the deadline again. Holds no state pointer: a call

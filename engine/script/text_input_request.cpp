@@ -1,24 +1,14 @@
 #include "engine/script/text_input_request.h"
 
-#include <map>
-
 namespace quenlow::script {
 
-namespace {
+using detail::Requests;
+using detail::requests_t;
 
-struct requests_t {
-    std::shared_ptr<INPUTTEXTINFO> pending;
-    // Posted and not yet taken by the window: the message holds only the id.
-    std::map<uint32_t, std::shared_ptr<INPUTTEXTINFO>> posted;
-    uint32_t last_id = 0;
-};
-
-requests_t& Requests() {
+requests_t& detail::Requests() {
     static requests_t requests;
     return requests;
 }
-
-}  // namespace
 
 uint32_t StartTextInputRequest(const std::string& prompt, const std::string& text) {
     requests_t& r = Requests();
@@ -36,12 +26,6 @@ uint32_t StartTextInputRequest(const std::string& prompt, const std::string& tex
 
 std::shared_ptr<INPUTTEXTINFO> TakePendingTextInput() {
     return std::move(Requests().pending);
-}
-
-void ResetTextInputRequests() {
-    requests_t& r = Requests();
-    r.pending.reset();
-    r.posted.clear();
 }
 
 std::shared_ptr<INPUTTEXTINFO> TakePostedTextInput(uint32_t request_id) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,7 @@ inline std::function<void()> refresh_input_devices;
 uint32_t StartTextInputRequest(const std::string& prompt, const std::string& text);
 // Takes the pending request (null when none); it is forgotten either way.
 std::shared_ptr<INPUTTEXTINFO> TakePendingTextInput();
-// Forgets every request (a new Lua state, tests).
+// Forgets every request (defined by the tests' support library).
 void ResetTextInputRequests();
 
 // ---- window side -------------------------------------------------------------------------------
@@ -48,5 +49,15 @@ std::shared_ptr<INPUTTEXTINFO> TakePostedTextInput(uint32_t request_id);
 void BeginTextInput(INPUTTEXTINFO& request);
 // "OK": the entered text replaces the record's text and the request is accepted.
 void AcceptTextInput(INPUTTEXTINFO& request, std::string text);
+
+namespace detail {
+struct requests_t {
+    std::shared_ptr<INPUTTEXTINFO> pending;
+    // Posted and not yet taken by the window: the message holds only the id.
+    std::map<uint32_t, std::shared_ptr<INPUTTEXTINFO>> posted;
+    uint32_t last_id = 0;
+};
+requests_t& Requests();
+}  // namespace detail
 
 }  // namespace quenlow::script

@@ -25,10 +25,6 @@ matrix_ptr make_offset_matrix(float x, float y) {
     return m;
 }
 
-matrix_ptr make_offset_matrix(const d3d::Vector2& point) {
-    return make_offset_matrix(point.x, point.y);
-}
-
 int32_t choose_filter(int32_t own_filter, int32_t parent_filter, matrix_ptr& matrix) {
     if (own_filter != 0) return own_filter;
     if (parent_filter >= 2) return parent_filter;

@@ -18,7 +18,9 @@ namespace quenlow::draw {
 matrix_ptr compose_matrix(const matrix_ptr& bone, const matrix_ptr& parent);
 // The bone for a 2D offset: the shared identity when both are exactly 0.
 matrix_ptr make_offset_matrix(float x, float y);
-matrix_ptr make_offset_matrix(const platform::d3d::Vector2& point);
+inline matrix_ptr make_offset_matrix(const platform::d3d::Vector2& point) {
+    return make_offset_matrix(point.x, point.y);
+}
 
 // The texture filter a group chooses: its own when set; a linear parent stays linear;
 // otherwise point sampling for the identity and pure translations, linear for any

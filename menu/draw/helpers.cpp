@@ -67,21 +67,6 @@ const blend_triple_t kPresets[7] = {
 constexpr uint32_t kBlendStates[3] = {d3d::rs::kSrcBlend, d3d::rs::kDestBlend, d3d::rs::kBlendOp};
 }  // namespace
 
-std::shared_ptr<const d3d::Viewport> default_viewport() {
-    static const d3d::Viewport viewport = [] {
-        d3d::Viewport v;
-        const draw_device_i* device = draw_device;
-        v.width = device ? device->screen_width() : 1280;
-        v.height = device ? device->screen_height() : 720;
-        v.min_z = 0.0f;
-        v.max_z = 1.0f;
-        return v;
-    }();
-    // No deleter: the viewport is static.
-    static const std::shared_ptr<const d3d::Viewport> shared(&viewport, [](const d3d::Viewport*) {});
-    return shared;
-}
-
 const blend_triple_t* blend_preset(int32_t mode) {
     return mode >= 0 && mode < 7 ? &kPresets[mode] : nullptr;
 }

@@ -67,10 +67,6 @@ private:
     bool captured_ = false;
 };
 
-// One viewport for the whole screen: origin 0, the device back buffer's size (the
-// configured screen size before a device exists), depth 0 to 1. Made on the first call.
-std::shared_ptr<const platform::d3d::Viewport> default_viewport();
-
 // The predefined blend triples (source factor, destination factor, operation) by mode.
 struct blend_triple_t {
     uint32_t src, dest, op;

@@ -198,16 +198,6 @@ font_text_t* font_text_t::set_text(std::string t) {
     return this;
 }
 
-font_text_t* font_text_t::set_textf(const char* format, ...) {
-    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
-    char buffer[4096];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return set_text(buffer);
-}
-
 namespace {
 
 // The shared font of a pixel height, face and style, made when none is alive.

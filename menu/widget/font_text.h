@@ -41,7 +41,6 @@ public:
     void draw(const draw::context_t& context) override;
 
     font_text_t* set_text(std::string text);
-    font_text_t* set_textf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     std::shared_ptr<data_t> data;
     bool transform_dirty = true;

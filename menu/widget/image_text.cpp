@@ -14,17 +14,10 @@ namespace quenlow::widget {
 
 namespace {
 
+using detail::FontTables;
+
 // Glyph indexes come from a data file: a bad one must not grow the table without end.
 constexpr int32_t kMaxGlyphIndex = 4095;
-
-struct font_tables_t {
-    std::map<int32_t, std::shared_ptr<const image_glyphs_t>> glyphs;
-    std::map<int32_t, std::shared_ptr<const image_kerning_t>> kerning;
-};
-font_tables_t& FontTables() {
-    static font_tables_t tables;
-    return tables;
-}
 
 }  // namespace
 
@@ -65,8 +58,9 @@ std::shared_ptr<const image_kerning_t> image_font_kerning(int32_t font_id) {
     return table;
 }
 
-void reset_image_fonts() {
-    FontTables() = {};
+detail::font_tables_t& detail::FontTables() {
+    static font_tables_t tables;
+    return tables;
 }
 
 image_text_t::image_text_t(int32_t font_id, const platform::d3d::Vector2& at, double a, float s)
@@ -79,14 +73,6 @@ image_text_t::image_text_t(int32_t font_id, const platform::d3d::Vector2& at, do
 }
 
 image_text_t::~image_text_t() = default;
-
-image_text_t* image_text_t::set_scale(float s) {
-    if (scale != s) {
-        scale = s;
-        ++layout_counter;
-    }
-    return this;
-}
 
 image_text_t::content_t& image_text_t::content_block() {
     if (!content) content = std::make_unique<content_t>();

@@ -28,8 +28,17 @@ using image_kerning_t = std::map<int32_t, std::map<int32_t, float>>;
 // Built once per font id and kept for the process; empty for a font without entries.
 std::shared_ptr<const image_glyphs_t> image_font_glyphs(int32_t font_id);
 std::shared_ptr<const image_kerning_t> image_font_kerning(int32_t font_id);
-// Tests: forget the built tables.
+// Forgets the built tables (defined by the tests' support library).
 void reset_image_fonts();
+
+namespace detail {
+// The glyph and kerning tables built so far, by font id.
+struct font_tables_t {
+    std::map<int32_t, std::shared_ptr<const image_glyphs_t>> glyphs;
+    std::map<int32_t, std::shared_ptr<const image_kerning_t>> kerning;
+};
+font_tables_t& FontTables();
+}  // namespace detail
 
 class image_text_t : public draw::node_t,
                      public writable_position_t<image_text_t>,
@@ -42,7 +51,6 @@ public:
     void prepare(const draw::context_t& context) override;
     void draw(const draw::context_t& context) override;
 
-    image_text_t* set_scale(float s);
     image_text_t* set_number(int32_t n);
     image_text_t* set_prefix(int32_t glyph);
     image_text_t* set_suffix(int32_t glyph);

@@ -230,10 +230,6 @@ any::CAny* menu_t::data_of_item(const CMenu2Item* item) {
     return &data_[static_cast<size_t>(index - 1)];
 }
 
-any::CAny* menu_t::data_at_row(int32_t row) {
-    return data_of_item(grid_->GetItem({0, row}));
-}
-
 void menu_t::for_each_row(const std::function<bool(any::CAny&, CMenu2Item&, CMenu2Item*)>& visitor) {
     CMenu2::column_scope_t scope(*grid_);
     for (int32_t row = 0;; ++row) {
@@ -278,25 +274,6 @@ void menu_t::activate() {
     menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
     widgets.NewTopGroup(grid_.get());
     widgets.RaiseGroup(grid_.get());
-}
-
-void menu_t::fire_selection_changed() {
-    if (grid_->on_selection) grid_->on_selection(*grid_, grid_->GetCursor());
-}
-
-void menu_t::reset_outline_colours() {
-    auto reset = [](CMenu2Item& item) {
-        item.outline = 0xFF000000u;
-        item.Touch();
-    };
-    for (CMenu2Item& item : grid_->FixedColumn()) reset(item);
-    for (uint32_t c = 0; c < grid_->GetColumnCount(); ++c) {
-        CMenu2::column_scope_t scope(*grid_);
-        grid_->current_column = static_cast<int32_t>(c);
-        if (auto* items = grid_->Items())
-            for (CMenu2Item& item : *items) reset(item);
-        if (CMenu2Item* header = grid_->ColumnHeader(static_cast<int32_t>(c))) reset(*header);
-    }
 }
 
 // ---- prepare and draw -----------------------------------------------------------------------------------

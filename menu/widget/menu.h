@@ -105,7 +105,6 @@ public:
     int32_t style() const { return style_; }
 
     // ---- reading -----------------------------------------------------------------------------------
-    any::CAny* data_at_row(int32_t row);
     any::CAny* data_of_item(const menu2::CMenu2Item* item);
     // (data, left item, right item or null) → false to stop.
     void for_each_row(const std::function<bool(any::CAny&, menu2::CMenu2Item&, menu2::CMenu2Item*)>& visitor);
@@ -116,8 +115,6 @@ public:
     void queue_decide();
     void queue_cancel();
     void activate();
-    void fire_selection_changed();
-    void reset_outline_colours();
     // Applied at the next prepare, after the layout.
     void select_row(int32_t row) { pending_row = row; }
     void scroll_to(float scroll) { pending_scroll = scroll; }

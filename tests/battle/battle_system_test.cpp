@@ -34,6 +34,7 @@
 #include "engine/script/LuaScript.h"
 #include "field/model.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/support/lua_userdata.h"
 
 namespace quenlow {
 namespace battle_system_test {
@@ -539,8 +540,8 @@ TEST_F(BattleSystemTest, TheFloorKindChoosesHowTheFloorIsBuilt) {
         }
     }
     // The enemy lottery of the last floor is emptied for the new one; its engines go on.
-    system->enemy_distributer = std::make_unique<battle::race_distributer_t>(
-        battle::make_race_distributer(system->seed, 1));
+    system->enemy_distributer =
+        std::make_unique<battle::race_distributer_t>(battle::make_race_distributer(system->seed, 1));
     system->enemy_distributer->entries.push_back({1.0, 7});
     const uint64_t engine = system->enemy_distributer->engine.x;
     EXPECT_TRUE(system->load_stratum(false));
@@ -671,7 +672,7 @@ TEST_F(BattleSystemTest, AnEndedBattleLeavesItsFloorModelsToTheScripts) {
     EXPECT_EQ(model.lock()->flags() & (quenlow::field::CModel::kVisible | quenlow::field::CModel::kAnimated),
               0);
     lua_getglobal(L, "btl_backuped_resource");
-    auto* kept = dynamic_cast<battle::backed_up_models_t*>(lua::to_full_userdata(L, -1));
+    auto* kept = dynamic_cast<battle::backed_up_models_t*>(testing_support::to_full_userdata(L, -1));
     lua_pop(L, 1);
     ASSERT_NE(kept, nullptr);
     EXPECT_GT(kept->size(), 0u);

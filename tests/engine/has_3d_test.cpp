@@ -195,7 +195,6 @@ TEST_F(Has3dTest, FieldOfViewWidensBelowSixteenToNine) {
     EXPECT_NEAR(layer().target_perspective->fov_y * 57.29578f, 53.333f, 1e-2);
     EXPECT_EQ(layer().target_camera->distance, 30.0f);
     EXPECT_EQ(layer().object_stage, 5);
-    EXPECT_EQ(has_3d_t::implement_t::current().get(), &layer());
 
     // A second field releases the objects of the first; a failed loader keeps none.
     EXPECT_FALSE(layer().load_field(std::make_shared<fake_map_t>(), [](auto&, auto&) { return false; }));
@@ -331,5 +330,5 @@ TEST(Has3dHelpers, FieldPartsActivateForTheListedKinds) {
     core::activate_field_part(gone, true, 1);
 }
 
-}  // namespace
+}  // namespace has_3d_test
 }  // namespace quenlow

@@ -76,32 +76,5 @@ TEST_F(HoldersTest, TakeAlongUpdatesThenRemovesItselfWhenDone) {
     EXPECT_EQ(updates, 1);
 }
 
-TEST(BandMap, MapsEachBandAndGradesIt) {
-    struct band_case {
-        double value;
-        int level;
-        double mapped;
-        bool result;
-    };
-    const band_case cases[] = {
-        {0.0, 1, 0.0, true},
-        {0.15, 0, 0.175, false},
-        {0.9, 1, 0.88366666666666667, true},
-        {1.0, 1, 1.001, true},
-        {0.2, 2, 0.20766666666666667, true},
-        {0.2, 1, 0.20766666666666667, false},
-        {0.75, 2, 0.73366666666666667, true},
-        {0.4, 3, 0.41633333333333333, false},
-        {0.6, 3, 0.58366666666666667, false},
-        {0.5, 2, 0.5, false},
-        {0.5, 3, 0.5, true},
-    };
-    for (const auto& c : cases) {
-        double v = c.value;
-        EXPECT_EQ(band_map(v, c.level), c.result) << c.value << " " << c.level;
-        EXPECT_NEAR(v, c.mapped, 1e-12) << c.value;
-    }
-}
-
-}  // namespace
+}  // namespace holders_test
 }  // namespace quenlow

@@ -372,16 +372,16 @@ TEST_F(Frames, BoxTextMeasuresOncePerBoxAndFont) {
     box.height = 20;
     box.style.flags = menu2::kAlignCentre;
     BeginFrame(0xFF000000);
-    const uint32_t before = menu2::BoxTextMeasureCount();
+    const uint32_t before = menu2::g_box_text_measures;
     menu2::DrawBoxText(box, font.get(), 0xFFFFFFFF, 0xFF000000, nullptr, "Menu", -1);
     menu2::DrawBoxText(box, font.get(), 0xFFFFFFFF, 0xFF000000, nullptr, "Menu", -1);
-    EXPECT_EQ(menu2::BoxTextMeasureCount(), before + 1);
+    EXPECT_EQ(menu2::g_box_text_measures, before + 1);
     ++box.style.revision;
     menu2::DrawBoxText(box, font.get(), 0xFFFFFFFF, 0, nullptr, "Menu", -1);
-    EXPECT_EQ(menu2::BoxTextMeasureCount(), before + 2);
+    EXPECT_EQ(menu2::g_box_text_measures, before + 2);
     menu2::DrawBoxText(box, font.get(), 0x00FFFFFF, 0, nullptr, "Menu", -1);
     menu2::DrawBoxText(box, font.get(), 0xFFFFFFFF, 0, nullptr, "", -1);
-    EXPECT_EQ(menu2::BoxTextMeasureCount(), before + 2);
+    EXPECT_EQ(menu2::g_box_text_measures, before + 2);
     EndFrame();
     EXPECT_FALSE(D3DFont::CreateShared({16, 9, 0, 1, 0, NAN, 0}));
 }
@@ -400,10 +400,10 @@ TEST_F(Frames, BoxTextPutsItsPictureDownWhileItStays) {
         device()->SetRenderState(d3d::rs::kSeparateAlphaBlendEnable, separate_alpha ? 1 : 0);
         device()->SetRenderState(d3d::rs::kSrcBlendAlpha, d3d::blend::kSrcAlpha);
         device()->SetRenderState(d3d::rs::kDestBlendAlpha, d3d::blend::kInvSrcAlpha);
-        const uint32_t before = menu2::BoxTextGlyphDrawCount();
+        const uint32_t before = menu2::g_box_text_glyph_draws;
         menu2::DrawBoxText(box, font.get(), colour, 0xFF101830u, nullptr, "[ffe080]Item 7[] Potion", -1);
         device()->SetRenderState(d3d::rs::kSeparateAlphaBlendEnable, 0);
-        return std::make_pair(menu2::BoxTextGlyphDrawCount() - before, EndFrame());
+        return std::make_pair(menu2::g_box_text_glyph_draws - before, EndFrame());
     };
     const auto glyphs = frame(0xFFFFFFFFu, true);  // separate alpha blending: glyph by glyph
     EXPECT_EQ(glyphs.first, 1u);
@@ -449,9 +449,9 @@ TEST_F(Frames, BoxTextUnderAnAlphaTestPassingAllIsAPictureOnlyWithoutStencilOrDe
             device()->SetRenderState(rs::kStencilPass, c.stencil_pass);
             device()->SetRenderState(rs::kZEnable, 1);
             device()->SetRenderState(rs::kZWriteEnable, c.z_write);
-            const uint32_t before = menu2::BoxTextGlyphDrawCount();
+            const uint32_t before = menu2::g_box_text_glyph_draws;
             menu2::DrawBoxText(box, font.get(), 0xFFFFFFFFu, 0xFF101830u, nullptr, c.name, -1);
-            glyph_draws = menu2::BoxTextGlyphDrawCount() - before;
+            glyph_draws = menu2::g_box_text_glyph_draws - before;
             device()->SetRenderState(rs::kStencilEnable, 0);
             device()->SetRenderState(rs::kZWriteEnable, 0);
             device()->SetRenderState(rs::kAlphaTestEnable, 0);

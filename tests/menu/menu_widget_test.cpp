@@ -285,8 +285,7 @@ TEST_F(MenuWidget, AMenuOfZeroRowsTakesEveryInputWithoutReadingARow) {
     EXPECT_EQ(Row(), 0);
     EXPECT_EQ(Scroll(), 0.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"decide -", "decide -"}));
-    EXPECT_EQ(menu->data_at_row(0), nullptr);
-    EXPECT_EQ(menu->data_at_row(-1), nullptr);
+    EXPECT_EQ(menu->data_of_item(menu->grid().GetItem({0, 0})), nullptr);
 }
 
 TEST_F(MenuWidget, DataIndexesOutsideTheListReadAsNone) {

@@ -154,10 +154,7 @@ TEST(AnyValue, BoxedNumbers) {
 
     *d.BoxedDoubleAddress() = 3.5;
     EXPECT_EQ(Text(d), "3.5");
-    *ld.BoxedLongDoubleAddress() = -1.5L;
-    EXPECT_EQ(Text(ld), "-1.5");
     EXPECT_THROW(record.BoxedDoubleAddress(), std::bad_cast);
-    EXPECT_THROW(d.BoxedLongDoubleAddress(), std::bad_cast);
     EXPECT_THROW(number.BoxedDoubleAddress(), std::bad_cast);
 
     EXPECT_STREQ(d.GetBody()->type_name(), typeid(double).name());
@@ -289,4 +286,4 @@ TEST(AnyValue, AssignFromOwnMember) {
     EXPECT_EQ(Text(object), "{j:7}");
 }
 
-}  // namespace
+}  // namespace any_test

@@ -76,7 +76,7 @@ TEST(DecimalComma, LogLinesAndFormattedTextWriteAPoint) {
     testing_support::LogCapture log;
     WriteLogLine("speed %g, rate %.2f", 1.5, 0.25);
     WriteLogLineW(L"zoom %g", 1.25);
-    LogPrintf("ratio %.1f", 2.5);
+    WriteLogLine("ratio %.1f", 2.5);
     EXPECT_TRUE(log.contains("speed 1.5, rate 0.25\r\n")) << log.text();
     EXPECT_TRUE(log.contains("zoom 1.25\r\n")) << log.text();
     EXPECT_TRUE(log.contains("ratio 2.5\r\n")) << log.text();

@@ -82,7 +82,7 @@ TEST_F(LogTest, LinesAreAppendedWithCrLf) {
     WriteLogLine("one %d", 1);
     WriteLogLineW(L"two %ls %d", L"\u65e5\u672c", 2);  // 日本 in Shift-JIS in the file
     WriteLogRaw("raw");
-    Live2DLogCallback("100% live");
+    WriteLogLine("%s", "100% live");
     EXPECT_EQ(LogFile(), "one 1\r\ntwo \x93\xfa\x96\x7b 2\r\nraw100% live\r\n");
     EXPECT_EQ(Debug(), LogFile());
 }
@@ -102,7 +102,6 @@ TEST_F(LogTest, DisabledLoggingWritesNowhere) {
     WriteLogLine("line %d", 1);
     WriteLogLineW(L"wide %d", 2);
     WriteLogRaw("raw");
-    LogPrintf("printf %d", 3);
     get_logstream() << "stream" << quenlow::log_endl;
     EXPECT_EQ(LogFile(), "");
     EXPECT_EQ(Debug(), "");
@@ -114,10 +113,10 @@ TEST_F(LogTest, DisabledLoggingWritesNowhere) {
     EXPECT_EQ(LogFile(), "textnext\r\n");
 }
 
-TEST_F(LogTest, LogPrintfWritesItsMessageLiterally) {
+TEST_F(LogTest, AFormattedMessageIsWrittenLiterally) {
     GetLogPath();
-    LogPrintf("%s", "50%s and %d%%");
-    LogPrintf("rate %d%%", 7);
+    WriteLogLine("%s", "50%s and %d%%");
+    WriteLogLine("rate %d%%", 7);
     EXPECT_EQ(LogFile(), "50%s and %d%%\r\nrate 7%\r\n");
 }
 
@@ -130,10 +129,6 @@ TEST_F(LogTest, OverlongLinesAreCut) {
     sandbox_.WriteFile(kLogFile, "");
     WriteLogLineW(L"%ls", std::wstring(70000, L'b').c_str());
     EXPECT_EQ(LogFile(), std::string(65531, 'b') + "\r\n");
-
-    sandbox_.WriteFile(kLogFile, "");
-    LogPrintf("%s", long_text.c_str());
-    EXPECT_EQ(LogFile(), std::string(4095, 'a') + "\r\n");
 }
 
 TEST_F(LogTest, ConcurrentLinesStayWhole) {
@@ -225,7 +220,6 @@ struct FormatterCase {
 TEST(BoundedFormatTest, NeverWritesPastTheBuffer) {
     const FormatterCase cases[] = {
         {"format_small", &format_small, 64},
-        {"FormatBuffer1K", &FormatBuffer1K, 1024},
         {"FormatBuffer4K", &FormatBuffer4K, 4096},
     };
     constexpr size_t kGuard = 32;

@@ -101,7 +101,6 @@ TEST_F(PakTest, MountAllMergesEveryArchiveAndSetsTheirEvents) {
     sandbox_.WriteFile("program/readme.txt", "not an archive");
 
     EXPECT_EQ(MountAllAndWait(), 1);
-    EXPECT_EQ(PakEventCount(), 2u);
     EXPECT_EQ(Read(L"data\\item.dat"), item);
     EXPECT_EQ(Read(L"bmp\\title.png"), "picture");
     EXPECT_EQ(Read(L"sound\\se001.ogg"), Sample(3000, 2));
@@ -123,7 +122,6 @@ TEST_F(PakTest, MountAllMergesEveryArchiveAndSetsTheirEvents) {
 
 TEST_F(PakTest, MountAllWithNoMatchReturnsZero) {
     EXPECT_EQ(MountAllAndWait(), 0);
-    EXPECT_EQ(PakEventCount(), 0u);
 }
 
 TEST_F(PakTest, NewerMemberWinsInEitherMergeOrderAndEqualTimesKeepTheFirst) {
@@ -303,7 +301,9 @@ TEST(PakMatchWildcard, FollowsWindowsRules) {
         SCOPED_TRACE(platform::os::Utf8FromWide(c.pattern) + " / " + platform::os::Utf8FromWide(c.name));
         EXPECT_EQ(PakMatchWildcard(c.pattern, c.name), c.match);
     }
-    EXPECT_FALSE(PakMatchWildcard(nullptr, L"A"));
+    EXPECT_TRUE(PakMatchWildcard(L"*.*", L"NAME", true));
+    EXPECT_TRUE(PakMatchWildcard(L"NAME.", L"name", true));
+    EXPECT_FALSE(PakMatchWildcard(L"NAME", L"NAME", true));
 }
 
 TEST_F(PakTest, ReadsStopAtTheCapacityAndNeverWritePastIt) {
@@ -426,7 +426,6 @@ TEST_F(PakTest, WrongMagicStopsTheMountAndLaterArchivesStayUnmounted) {
     Write("c.pak", later);
 
     EXPECT_EQ(MountAllAndWait(), 0);
-    EXPECT_EQ(PakEventCount(), 2u);  // a and b; c was never reached
     EXPECT_EQ(Read(L"a.dat"), "first");
     EXPECT_EQ(Read(L"b.dat"), "<missing>");
     EXPECT_EQ(Read(L"c.dat"), "<missing>");
@@ -584,4 +583,4 @@ TEST_F(PakTest, LoadFileToMemoryPrefersLooseFilesOverMembers) {
     EXPECT_FALSE(LoadFileToMemory(L"data\\broken.dat", &size, 0));
 }
 
-}  // namespace
+}  // namespace pak_test

@@ -19,7 +19,9 @@ namespace tagged_convert_test {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Hex(const std::string& text) { return testing_support::HexBytes(text); }
+Bytes Hex(const std::string& text) {
+    return testing_support::HexBytes(text);
+}
 
 std::string Str(const basic_string_t<char>& s) {
     return std::string(tagged_string_view(s));
@@ -42,56 +44,54 @@ TEST(TaggedConvertTest, NumberReadersAgreeOnEveryKindOfValue) {
         uint32_t u32;
         int64_t i64;
         uint64_t u64;
-        uint16_t u16;
         double d;  // NaN: expect NaN
         bool ok;
     };
     constexpr uint64_t kU64Max = std::numeric_limits<uint64_t>::max();
     const Case cases[] = {
-        {"04", 0, 0, 0, 0, 0, 0, true},
-        {"05", 0, 0, 0, 0, 0, 0, true},
-        {"06", 0, 0, 0, 0, 0, 0, true},
-        {"14 FF", -1, 0xFFFFFFFFu, -1, kU64Max, 0xFFFF, -1, true},
-        {"15 FF", 255, 255, 255, 255, 255, 255, true},
-        {"24 2C 01", 300, 300, 300, 300, 300, 300, true},
-        {"34 00 00 00 80", INT32_MIN, 0x80000000u, INT32_MIN, 0xFFFFFFFF80000000ull, 0, -2147483648.0, true},
-        {"44 05 00 00 00 01 00 00 00", 5, 5, 4294967301ll, 4294967301ull, 5, 4294967301.0, true},
-        {"45 FF FF FF FF FF FF FF FF", -1, 0xFFFFFFFFu, -1, kU64Max, 0xFFFF, 18446744073709551616.0, true},
-        {"36 00 00 70 40", 3, 3, 3, 3, 3, 3.75, true},
-        {"36 00 00 70 C0", -3, 4294967293u, -3, kU64Max - 2, 65533, -3.75, true},
+        {"04", 0, 0, 0, 0, 0, true},
+        {"05", 0, 0, 0, 0, 0, true},
+        {"06", 0, 0, 0, 0, 0, true},
+        {"14 FF", -1, 0xFFFFFFFFu, -1, kU64Max, -1, true},
+        {"15 FF", 255, 255, 255, 255, 255, true},
+        {"24 2C 01", 300, 300, 300, 300, 300, true},
+        {"34 00 00 00 80", INT32_MIN, 0x80000000u, INT32_MIN, 0xFFFFFFFF80000000ull, -2147483648.0, true},
+        {"44 05 00 00 00 01 00 00 00", 5, 5, 4294967301ll, 4294967301ull, 4294967301.0, true},
+        {"45 FF FF FF FF FF FF FF FF", -1, 0xFFFFFFFFu, -1, kU64Max, 18446744073709551616.0, true},
+        {"36 00 00 70 40", 3, 3, 3, 3, 3.75, true},
+        {"36 00 00 70 C0", -3, 4294967293u, -3, kU64Max - 2, -3.75, true},
         // Beyond the target: saturated; NaN: 0.
-        {"36 EC 78 AD 60", INT32_MAX, 0xFFFFFFFFu, INT64_MAX, kU64Max, 0xFFFF, static_cast<double>(1e20f),
-         true},
-        {"36 EC 78 AD E0", INT32_MIN, 0x80000000u, INT64_MIN, 0x8000000000000000ull, 0x8000,
+        {"36 EC 78 AD 60", INT32_MAX, 0xFFFFFFFFu, INT64_MAX, kU64Max, static_cast<double>(1e20f), true},
+        {"36 EC 78 AD E0", INT32_MIN, 0x80000000u, INT64_MIN, 0x8000000000000000ull,
          static_cast<double>(-1e20f), true},
-        {"36 00 00 C0 7F", 0, 0, 0, 0, 0, kNaN, true},
-        {"46 9A 99 99 99 99 99 B9 3F", 0, 0, 0, 0, 0, 0.1, true},
+        {"36 00 00 C0 7F", 0, 0, 0, 0, kNaN, true},
+        {"46 9A 99 99 99 99 99 B9 3F", 0, 0, 0, 0, 0.1, true},
         // Payload past the end of the image, unusable width classes.
-        {"24 01", 0, 0, 0, 0, 0, 0, false},
-        {"44 01 02 03", 0, 0, 0, 0, 0, 0, false},
-        {"36 00 00 70", 0, 0, 0, 0, 0, 0, false},
-        {"54 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", 0, 0, 0, 0, 0, 0, false},
-        {"16 00", 0, 0, 0, 0, 0, 0, false},
-        {"26 00 00", 0, 0, 0, 0, 0, 0, false},
+        {"24 01", 0, 0, 0, 0, 0, false},
+        {"44 01 02 03", 0, 0, 0, 0, 0, false},
+        {"36 00 00 70", 0, 0, 0, 0, 0, false},
+        {"54 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", 0, 0, 0, 0, 0, false},
+        {"16 00", 0, 0, 0, 0, 0, false},
+        {"26 00 00", 0, 0, 0, 0, 0, false},
         // Strings give the number of their text but never convert.
-        {"17 02 31 32", 12, 12, 12, 12, 12, 12, false},
-        {"17 08 20 20 2D 34 32 78 79 7A", -42, 4294967254u, -42, kU64Max - 41, 65494, -42, false},
-        {"17 05 33 2E 35 65 32", 3, 3, 3, 3, 3, 350, false},
-        {"17 02 2B 37", 7, 7, 7, 7, 7, 7, false},
+        {"17 02 31 32", 12, 12, 12, 12, 12, false},
+        {"17 08 20 20 2D 34 32 78 79 7A", -42, 4294967254u, -42, kU64Max - 41, -42, false},
+        {"17 05 33 2E 35 65 32", 3, 3, 3, 3, 350, false},
+        {"17 02 2B 37", 7, 7, 7, 7, 7, false},
         {"17 0B 39 39 39 39 39 39 39 39 39 39 39", INT32_MAX, 0x7FFFFFFFu, 99999999999ll, 99999999999ull,
-         0xFFFF, 99999999999.0, false},
-        {"97 01 35", 5, 5, 5, 5, 5, 5, false},  // the close bit changes nothing
-        {"07", 0, 0, 0, 0, 0, 0, false},
-        {"27 05", 0, 0, 0, 0, 0, 0, false},
+         99999999999.0, false},
+        {"97 01 35", 5, 5, 5, 5, 5, false},  // the close bit changes nothing
+        {"07", 0, 0, 0, 0, 0, false},
+        {"27 05", 0, 0, 0, 0, 0, false},
         // Not numbers.
-        {"01", 0, 0, 0, 0, 0, 0, false},
-        {"02", 0, 0, 0, 0, 0, 0, false},
-        {"03", 0, 0, 0, 0, 0, 0, false},
-        {"08", 0, 0, 0, 0, 0, 0, false},
-        {"09", 0, 0, 0, 0, 0, 0, false},
-        {"1A 01 05", 0, 0, 0, 0, 0, 0, false},
-        {"00", 0, 0, 0, 0, 0, 0, false},
-        {"0C", 0, 0, 0, 0, 0, 0, false},
+        {"01", 0, 0, 0, 0, 0, false},
+        {"02", 0, 0, 0, 0, 0, false},
+        {"03", 0, 0, 0, 0, 0, false},
+        {"08", 0, 0, 0, 0, 0, false},
+        {"09", 0, 0, 0, 0, 0, false},
+        {"1A 01 05", 0, 0, 0, 0, 0, false},
+        {"00", 0, 0, 0, 0, 0, false},
+        {"0C", 0, 0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -103,14 +103,12 @@ TEST(TaggedConvertTest, NumberReadersAgreeOnEveryKindOfValue) {
         const auto u32 = tagged_read_u32(tag, end);
         const auto i64 = tagged_read_i64(tag, end);
         const auto u64 = tagged_read_u64(tag, end);
-        const auto u16 = tagged_read_u16(tag, end);
         const auto d = tagged_read_double(tag, end);
         const auto f = tagged_read_float(tag, end);
         EXPECT_EQ(i32.value, c.i32);
         EXPECT_EQ(u32.value, c.u32);
         EXPECT_EQ(i64.value, c.i64);
         EXPECT_EQ(u64.value, c.u64);
-        EXPECT_EQ(u16.value, c.u16);
         if (std::isnan(c.d)) {
             EXPECT_TRUE(std::isnan(d.value));
             EXPECT_TRUE(std::isnan(f.value));
@@ -118,7 +116,7 @@ TEST(TaggedConvertTest, NumberReadersAgreeOnEveryKindOfValue) {
             EXPECT_EQ(d.value, c.d);
             EXPECT_EQ(f.value, static_cast<float>(c.d));
         }
-        for (bool ok : {i32.ok, u32.ok, i64.ok, u64.ok, u16.ok, d.ok, f.ok}) EXPECT_EQ(ok, c.ok);
+        for (bool ok : {i32.ok, u32.ok, i64.ok, u64.ok, d.ok, f.ok}) EXPECT_EQ(ok, c.ok);
     }
 }
 
@@ -412,15 +410,6 @@ TEST_F(TaggedNodeReadersTest, DefaultsTakeThePlaceOfFailedConversions) {
     EXPECT_EQ(Str(tagged_to_string_or(at(1), basic_string_t<char>::from_cstr("d"))), "12");
     EXPECT_EQ(Str(tagged_to_string_or(at(6), basic_string_t<char>::from_cstr("d"))), "d");
     EXPECT_EQ(Str(tagged_to_string_or(at(5), basic_string_t<char>::from_cstr("d"))), "d");  // binary: not ok
-
-    int64_t out = 42;
-    EXPECT_FALSE(tagged_to_int64(out, at(1)));
-    EXPECT_FALSE(tagged_to_int64(out, at(7)));
-    EXPECT_EQ(out, 42);
-    EXPECT_TRUE(tagged_to_int64(out, at(4)));
-    EXPECT_EQ(out, -1);
-    EXPECT_TRUE(tagged_to_int64(out, at(3)));
-    EXPECT_EQ(out, 1ll << 32);
 }
 
 // ---- Text form of a tree --------------------------------------------------------------
@@ -481,5 +470,5 @@ TEST(TaggedPrintTest, ScalarViewsOfOddTagsAndTheEmptyNode) {
     EXPECT_EQ(tagged_print_text(tagged_node_t()), "(empty)");
 }
 
-}  // namespace
+}  // namespace tagged_convert_test
 }  // namespace quenlow

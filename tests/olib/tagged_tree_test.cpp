@@ -375,20 +375,6 @@ tagged_node_t ParseBytes(const std::vector<uint8_t>& bytes) {
 TEST(TaggedTreeTest, NodesMovedBetweenTreesOutliveWhereTheyCameFrom) {
     const auto first = SmallDocument(10);
     const auto second = SmallDocument(20);
-    tagged_node_t target = tagged_node_t::make_array();
-    {
-        // A whole tree moved in is taken over; a node of another tree is copied.
-        tagged_node_t a = ParseBytes(first);
-        tagged_node_t b = ParseBytes(second);
-        target.append(std::move(a));
-        target.append(std::move(*b.find("list")));
-        EXPECT_TRUE(a.is_empty());
-    }
-    ASSERT_EQ(target.size(), 2u);
-    EXPECT_EQ(tagged_to_int_or(target.at(0)->find("a"), 0), 10);
-    EXPECT_EQ(tagged_to_int_or(target.at(1)->at(0), 0), 21);
-    EXPECT_EQ(Text(*target.at(1)->at(1)), "text");
-
     // A node moved out of a tree is a tree of its own.
     tagged_node_t list;
     {
@@ -403,12 +389,8 @@ TEST(TaggedTreeTest, NodesMovedBetweenTreesOutliveWhereTheyCameFrom) {
     *doc.find("a") = std::move(list);
     EXPECT_TRUE(doc.find("a")->is_array());
     EXPECT_EQ(tagged_to_int_or(doc.find("a")->at(0), 0), 11);
-    auto inserted = doc.object()->insert(tagged_key_t::borrowed(std::string("new")), ParseBytes(first));
-    EXPECT_TRUE(inserted.second);
-    EXPECT_EQ(tagged_to_int_or(doc.find("new")->find("a"), 0), 10);
-    EXPECT_EQ(tagged_print_text(doc),
-              "{\"a\":[11,\"text\"],\"list\":[21,\"text\"],\"new\":{\"a\":10,\"list\":[11,\"text\"]}}");
+    EXPECT_EQ(tagged_print_text(doc), "{\"a\":[11,\"text\"],\"list\":[21,\"text\"]}");
 }
 
-}  // namespace
+}  // namespace tagged_tree_test
 }  // namespace quenlow

@@ -299,8 +299,9 @@ TEST(TaggedParseTest, CloneCopiesContainersAndKeepsViewsAndPool) {
     EXPECT_EQ(Text(list->at(1)), "ab");
 
     // The copy is independent of the original.
-    copy.find("l")->append(tagged_node_t::view(bytes.data() + 17, bytes.data() + bytes.size(), nullptr));
-    EXPECT_EQ(copy.find("l")->size(), 3u);
+    *copy.find("l") = tagged_node_t::view(bytes.data() + 17, bytes.data() + bytes.size(), nullptr);
+    EXPECT_FALSE(copy.find("l")->is_array());
+    ASSERT_TRUE(p.root.find("l")->is_array());
     EXPECT_EQ(p.root.find("l")->size(), 2u);
 }
 
@@ -525,5 +526,5 @@ TEST(TaggedSkipTest, LengthsAreReadFromStringsBinariesAndIntegers) {
     }
 }
 
-}  // namespace
+}  // namespace tagged_value_test
 }  // namespace quenlow

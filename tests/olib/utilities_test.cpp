@@ -111,29 +111,6 @@ TEST(WrapIntoRangeTest, KeepsIndexesInTheCyclicRange) {
         EXPECT_EQ(quenlow::wrap_into_range(v, lo, hi), expected) << v;
 }
 
-TEST(TextFixesTest, TrimsWhiteSpace) {
-    struct Case {
-        const wchar_t* in;
-        int length;
-        std::wstring out;
-    };
-    const Case cases[] = {
-        {L"  ab\t", -1, L"ab"},
-        {L" a b \r\n", -1, L"a b"},
-        {L"\u3000\u00a0ab\u2003\ufeff", -1, L"ab"},  // Unicode spaces count too
-        {L"\x85"
-         L"ab",
-         -1,
-         L"\x85"
-         L"ab"},  // NEL is not white space here
-        {L" \t ", -1, L""},
-        {L"  ab  cd", 5, L"ab"},
-        {L"", -1, L""},
-        {nullptr, -1, L""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(TrimWhitespaceW(c.in, c.length), c.out);
-}
-
 TEST(TextFixesTest, MakesEveryLineEndCrLf) {
     struct Case {
         const wchar_t* in;
@@ -331,7 +308,7 @@ TEST(ModuleInfoTest, ReadsTheInstalledRecord) {
     SetVersionResource(nullptr);
 }
 
-}  // namespace
+}  // namespace utilities_test
 
 TEST(FloatToInteger, DefinedResultsForNanAndOutOfRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -345,6 +322,5 @@ TEST(FloatToInteger, DefinedResultsForNanAndOutOfRange) {
     EXPECT_EQ(float_to_i32(nan), 0);
     EXPECT_EQ(float_to_u32(-1.0), 0xFFFFFFFFu);  // the signed range wraps like an integer payload
     EXPECT_EQ(float_to_u32(5e9), 0xFFFFFFFFu);
-    EXPECT_EQ(float_to_u16(70000.0), 0xFFFFu);
     EXPECT_EQ(float_to_u64(1e30), std::numeric_limits<uint64_t>::max());
 }

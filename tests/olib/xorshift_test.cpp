@@ -329,10 +329,17 @@ TEST(SeedSequence, StepsAndRefills) {
 TEST(SeedSource, TwisterSetUpAndWordOrder) {
     // Seeded with the system value, 100 outputs skipped; the first four outputs
     // fill words 3, 2, 1, 0.
-    EXPECT_EQ(Xorshift::detail::first_seed_for(1),
-              (random_seed_t{3937889446u, 2915576403u, 359158073u, 83180453u}));
-    EXPECT_EQ(Xorshift::detail::first_seed_for(0xDEADBEEFu),
+    // Reseeding hands the source's first seed to the program-wide generator.
+    const xorshift128_state_t saved = xorshift128_state();
+    const auto first_seed_for = [](uint32_t system_value) {
+        ReseedRandomSource(system_value);
+        const xorshift128_state_t& s = xorshift128_state();
+        return random_seed_t{s.x, s.y, s.z, s.w};
+    };
+    EXPECT_EQ(first_seed_for(1), (random_seed_t{3937889446u, 2915576403u, 359158073u, 83180453u}));
+    EXPECT_EQ(first_seed_for(0xDEADBEEFu),
               (random_seed_t{3990447149u, 3592728916u, 3195719588u, 4283739022u}));
+    xorshift128_state() = saved;
 }
 
 TEST(SeedSource, ZeroWordsAreDrawnAgain) {
@@ -367,4 +374,4 @@ TEST(SeedSource, NeverZeroAndSafeAcrossThreads) {
     EXPECT_EQ(distinct.size(), size_t{kThreads * kPerThread});
 }
 
-}  // namespace
+}  // namespace xorshift_test

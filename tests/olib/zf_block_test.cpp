@@ -61,42 +61,6 @@ std::vector<uint8_t> MakeBlock(uint16_t magic, uint32_t unpacked, uint32_t packe
 
 // ---- ZStream ----
 
-// Deflates through write/read with a tiny work buffer, so that input waits and
-// read continues the stream straight into the caller's memory.
-std::string DeflateThroughStream(const std::string& input, int work_size, size_t feed, size_t take) {
-    ZStream z(work_size);
-    EXPECT_EQ(z.begin_deflate(6), Z_OK);
-    std::string out;
-    std::vector<char> buf(take);
-    for (size_t pos = 0; pos < input.size(); pos += feed) {
-        size_t n = std::min(feed, input.size() - pos);
-        int ret = z.write(input.data() + pos, n);
-        EXPECT_TRUE(ret == Z_OK || ret == Z_BUF_ERROR) << ret;
-        // Drain until the stream has taken all waiting input.
-        for (int guard = 0; z.pending() > 0 || z.available() > 0; ++guard) {
-            size_t got = z.read(buf.data(), buf.size());
-            out.append(buf.data(), got);
-            if (z.pending() > 0) z.process(Z_NO_FLUSH);
-            if (guard > 100000) {
-                ADD_FAILURE() << "stream makes no progress";
-                return out;
-            }
-        }
-    }
-    for (int guard = 0; !z.ended(); ++guard) {
-        z.process(Z_FINISH);
-        size_t got = z.read(buf.data(), buf.size());
-        out.append(buf.data(), got);
-        if (guard > 100000) {
-            ADD_FAILURE() << "stream does not finish";
-            break;
-        }
-    }
-    // Whatever is still in the work buffer.
-    while (z.available() > 0) out.append(buf.data(), z.read(buf.data(), buf.size()));
-    return out;
-}
-
 std::string InflateWithZlib(const std::string& packed, size_t expected) {
     z_stream s{};
     inflateInit2(&s, -15);
@@ -112,62 +76,31 @@ std::string InflateWithZlib(const std::string& packed, size_t expected) {
     return out;
 }
 
-TEST(ZStream, DeflatesThroughSmallWorkBufferToValidRawStream) {
-    struct Case {
-        int work_size;
-        size_t feed;
-        size_t take;
-    };
-    const std::string input = SampleBytes(300000) + RandomBytes(20000);
-    for (Case c : {Case{64, 4096, 100}, Case{-1, 65536, 65536}, Case{1, 777, 3}, Case{0, 1000, 5000}}) {
-        SCOPED_TRACE(c.work_size);
-        std::string packed = DeflateThroughStream(input, c.work_size, c.feed, c.take);
-        EXPECT_EQ(InflateWithZlib(packed, input.size()), input);
-    }
-}
-
-TEST(ZStream, InflatesWithWaitingInputAndCountsProduced) {
-    const std::string input = SampleBytes(200000);
-    const std::string packed = RawDeflate(input);
-    ZStream z(128);
-    ASSERT_EQ(z.begin_inflate(), Z_OK);
-    // All input at once: the 128-byte work buffer fills, the rest waits.
-    EXPECT_EQ(z.write(packed.data(), packed.size()), Z_BUF_ERROR);
-    EXPECT_GT(z.pending(), 0u);
-    EXPECT_EQ(z.available(), 128u);
-    std::string out(input.size(), '\0');
-    size_t got = 0;
-    while (got < out.size() && !(z.ended() && z.available() == 0)) {
-        size_t n = z.read(out.data() + got, std::min<size_t>(5000, out.size() - got));
-        if (n == 0) z.process(Z_NO_FLUSH);
-        got += n;
-    }
-    EXPECT_EQ(got, input.size());
-    EXPECT_TRUE(z.ended());
-    EXPECT_EQ(out, input);
-    EXPECT_EQ(z.produced(), input.size());
-}
-
-TEST(ZStream, WriteBeforeBeginFailsWithMessage) {
-    ZStream z;
-    EXPECT_EQ(z.write("abc", 3), -1);
-    ASSERT_NE(z.message(), nullptr);
-    EXPECT_STREQ(z.message(), "Call deflate/inflate first.");
-    EXPECT_EQ(z.process(Z_FINISH), Z_STREAM_ERROR);
-}
-
 TEST(ZStream, ResetDropsStateAndStreamCanBeginAgain) {
     const std::string input = SampleBytes(5000);
     const std::string packed = RawDeflate(input);
-    ZStream z(64);
+    ZStream z;
     ASSERT_EQ(z.begin_inflate(), Z_OK);
-    z.write(packed.data(), packed.size() / 2);
+    {
+        // Half the stream in, then dropped.
+        std::string half(input.size(), '\0');
+        const uint8_t* in = reinterpret_cast<const uint8_t*>(packed.data());
+        size_t in_size = packed.size() / 2;
+        uint8_t* o = reinterpret_cast<uint8_t*>(half.data());
+        size_t o_size = half.size();
+        EXPECT_EQ(z.pump(in, in_size, o, o_size, Z_NO_FLUSH), Z_OK);
+    }
     z.reset();
     EXPECT_EQ(z.mode(), ZStream::kNone);
-    EXPECT_EQ(z.pending(), 0u);
-    EXPECT_EQ(z.available(), 0u);
     EXPECT_EQ(z.produced(), 0u);
-    EXPECT_EQ(z.write("x", 1), -1);
+    {
+        // Without a mode the stream runs nothing.
+        const uint8_t* in = reinterpret_cast<const uint8_t*>(packed.data());
+        size_t in_size = packed.size();
+        uint8_t* o = nullptr;
+        size_t o_size = 0;
+        EXPECT_EQ(z.pump(in, in_size, o, o_size, Z_FINISH), Z_STREAM_ERROR);
+    }
 
     ASSERT_EQ(z.begin_inflate(), Z_OK);
     std::string out(input.size(), '\0');
@@ -184,7 +117,7 @@ TEST(ZStream, ResetDropsStateAndStreamCanBeginAgain) {
 TEST(ZStream, PumpReportsDamageAndShortOutput) {
     const std::string input = SampleBytes(10000);
     const std::string packed = RawDeflate(input);
-    ZStream z(0);
+    ZStream z;
     // Output room one byte short of the stream: Z_FINISH cannot end it.
     ASSERT_EQ(z.begin_inflate(), Z_OK);
     std::string out(input.size() - 1, '\0');
@@ -317,4 +250,4 @@ TEST(ZfBlock, NeverReadsPastTheCallersBytes) {
     EXPECT_FALSE(UnpackZfBlock(exact.data(), exact.size() - 1, &size));
 }
 
-}  // namespace
+}  // namespace zf_block_test

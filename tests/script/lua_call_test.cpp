@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/script/script_fixture.h"
+#include "tests/support/lua_userdata.h"
 
 namespace quenlow::script_testing {
 namespace lua_call_test {
@@ -95,15 +96,13 @@ TEST_F(LuaCallTest, AnUnusedCallCutsTheStackBack) {
     EXPECT_STREQ(lua_tostring(L, -1), "below");
 }
 
-TEST_F(LuaCallTest, StackSlotsAreAbsoluteAndRestoreTheTop) {
+TEST_F(LuaCallTest, StackSlotsAreAbsolute) {
     lua_pushnil(L);
     lua_pushnil(L);
     const LuaStackSlot slot(L, -2);
     EXPECT_EQ(slot.index, base + 1);
     EXPECT_EQ(LuaStackSlot(L, LUA_GLOBALSINDEX).index, LUA_GLOBALSINDEX);
     EXPECT_EQ(LuaStackSlot(L, 3).index, 3);
-    slot.restore();
-    EXPECT_EQ(lua_gettop(L), base + 1);
     lua_settop(L, base);
 }
 
@@ -116,7 +115,7 @@ public:
         EXPECT_EQ(methods.index, top);
         EXPECT_EQ(metatable.index, top - 1);
         lua_pushcfunction(state, [](lua_State* s) {
-            auto* self = static_cast<counter_object*>(lua::to_full_userdata(s, 1));
+            auto* self = static_cast<counter_object*>(testing_support::to_full_userdata(s, 1));
             lua_pushnumber(s, self != nullptr ? ++self->value : -1);
             return 1;
         });
@@ -190,5 +189,5 @@ TEST(KeepStringForLua, KeepsTheLast32Strings) {
     EXPECT_STREQ(first, "replaces first");  // the same slot, reused
 }
 
-}  // namespace
+}  // namespace lua_call_test
 }  // namespace quenlow::script_testing

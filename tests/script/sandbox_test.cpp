@@ -21,7 +21,7 @@ protected:
     void TearDown() override {
         ScriptTest::TearDown();
         PakShutdown();
-        script::SetScriptTimeLimit(saved_limit_);
+        script::g_script_time_limit_ms = saved_limit_;
     }
 
     // The precompiled form of a chunk.
@@ -40,7 +40,7 @@ protected:
         return chunk;
     }
 
-    uint32_t saved_limit_ = script::GetScriptTimeLimit();
+    uint32_t saved_limit_ = script::g_script_time_limit_ms;
 };
 
 TEST_F(SandboxTest, PrecompiledChunksComeOnlyFromTheGamesArchives) {
@@ -159,7 +159,7 @@ TEST_F(SandboxTest, ScriptsCannotWriteFilesEndTheProcessOrReachTheDebugLibrary) 
 }
 
 TEST_F(SandboxTest, ACallPastTheTimeLimitIsStoppedAsAScriptError) {
-    script::SetScriptTimeLimit(100);
+    script::g_script_time_limit_ms = 100;
     WriteScript("funcs",
                 "function spin() while true do end end\n"
                 // Catching the error does not buy more time.
@@ -184,5 +184,5 @@ TEST_F(SandboxTest, ACallPastTheTimeLimitIsStoppedAsAScriptError) {
     EXPECT_TRUE(log.contains("executing buffer : SCRIPT RUNTIME ERROR : ")) << log.text();
 }
 
-}  // namespace
+}  // namespace sandbox_test
 }  // namespace quenlow::script_testing

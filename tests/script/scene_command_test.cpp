@@ -26,11 +26,9 @@ TEST_F(SceneCommandTest, MadeCommandsRecordTheirTimingAndRaiseTheTotal) {
     EXPECT_EQ(eased.ease, 2);
     EXPECT_TRUE(eased.name.empty());
 
-    const SceneCommand plain(4, -9, 2.0);
-    EXPECT_EQ(plain.state, 3);
-    EXPECT_EQ(plain.first_int(), -9);
-    EXPECT_EQ(plain.second, 0u);
-    EXPECT_EQ(plain.ease, 0);
+    const SceneCommand linear(4, 0, 2.0, -9.0f, 0.0f);
+    EXPECT_EQ(linear.state, 3);
+    EXPECT_EQ(linear.ease, 0);
     EXPECT_EQ(g_scene_command_total, 3.5);
 }
 
@@ -65,14 +63,14 @@ TEST_F(SceneCommandTest, ANegativeStepResetsTheTiming) {
 }
 
 TEST_F(SceneCommandTest, InstantCommandsAndSkippingAreCompleteAtOnce) {
-    SceneCommand instant(5, 3, 0.0);
+    SceneCommand instant(5, 0, 0.0, 3.0f, 0.0f);
     EXPECT_EQ(instant.Progress(0.0), 1.0f);
-    SceneCommand long_one(5, 3, 10.0);
+    SceneCommand long_one(5, 0, 10.0, 3.0f, 0.0f);
     app::skip_mode = 1;
     EXPECT_EQ(long_one.Progress(0.01), 1.0f);
     app::skip_mode = 0;
     EXPECT_EQ(long_one.Progress(0.01), 0.0f);
 }
 
-}  // namespace
+}  // namespace scene_command_test
 }  // namespace quenlow::script
