@@ -145,11 +145,13 @@ TEST(SoundOutputLossTest, ARestartedSoundServerIsToldOnceAndTheOutputComesBack) 
         stereo.bits_per_sample = 16;
         stereo.block_align = 4;
         stereo.avg_bytes_per_sec = 44100 * 4;
+        // Declared before the device: the output's thread writes here until the device
+        // is gone, and a failed assertion below leaves the scope in reverse order.
+        told_t told;
         std::unique_ptr<ps::Device> device;
         std::string why;
         ASSERT_EQ(ps::Device::Open(ps::OutputKind::Sdl, stereo, &device, &why), ps::kOk) << why;
         EXPECT_EQ(device->description().description, "SDL audio (pulseaudio)");
-        told_t told;
         device->SetOutputEvents([&told](bool back, const std::string& what) {
             std::lock_guard guard(told.lock);
             told.events.emplace_back(back, what);
