@@ -7,8 +7,8 @@
 // output rate given to Open.
 //
 // The SDL output survives the loss of its device (a sound server restarted): it plays
-// on silently and opens an output again when one comes back (SetOutputEvents hears of
-// both).
+// on silently and opens an output again on the driver that was lost, trying every two
+// seconds, from the one thread that owns SDL's audio (SetOutputEvents hears of both).
 //
 // Lifecycle: Open → CreateBuffer / play → drop. Buffers may outlive their device;
 // they then simply no longer sound. Every operation may be called from any thread.

@@ -1,190 +1,173 @@
-// Feeds the mixer to an SDL audio device.
-#include <SDL.h>
-#include <alsa/asoundlib.h>
+// Feeds the mixer to an audio system's device, from the one thread that owns it.
+#include "platform/sound/sdl_output.h"
 
-#include <chrono>
+#include <SDL.h>
+
 #include <condition_variable>
-#include <cstdarg>
-#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/sound/device.h"
 #include "platform/sound/mixer.h"
 
 namespace platform::sound {
 
 namespace {
 
-// ALSA prints every step of a failed open to stderr (eight lines on a machine with
-// no sound card). SDL reaches ALSA through the same shared library, so its messages
-// are taken here instead and the last one goes into the reason of a failed start.
-struct alsa_messages_t {
-    std::mutex lock;
-    std::string last;
-};
-
-alsa_messages_t& AlsaMessages() {
-    static alsa_messages_t messages;
-    return messages;
-}
-
-void KeepAlsaMessage(const char*, int, const char*, int, const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    alsa_messages_t& m = AlsaMessages();
-    std::lock_guard guard(m.lock);
-    m.last = text;
-}
-
-// Quiets ALSA for the process; returns what it said last (and forgets it).
-std::string TakeLastAlsaMessage() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { snd_lib_error_set_handler(&KeepAlsaMessage); });
-    alsa_messages_t& m = AlsaMessages();
-    std::lock_guard guard(m.lock);
-    return std::exchange(m.last, std::string());
-}
-
-// The SDL device, watched on a thread of its own: a sound server that goes away
+// The device, owned and watched by a thread of its own: a sound server that goes away
 // (killed, restarted, the desktop switching outputs) stops the device for good, so
 // the output then runs the mixer silently in real time, as a device would, and opens
-// the output again as soon as one can be opened.
+// the output again on the same driver once one can be opened there.
 class SdlOutput final : public Output {
 public:
-    explicit SdlOutput(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
+    SdlOutput(std::unique_ptr<AudioSystem> system, std::shared_ptr<Mixer> mixer, uint32_t rate)
+        : system_(std::move(system)), mixer_(std::move(mixer)), rate_(rate) {}
     ~SdlOutput() override {
         {
-            std::lock_guard guard(watch_lock_);
+            std::lock_guard guard(lock_);
             stopping_ = true;
         }
         wake_.notify_all();
-        if (watcher_.joinable()) watcher_.join();
-        if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
-        if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (owner_.joinable()) owner_.join();
     }
 
-    bool Start(uint32_t rate, DeviceDescription* description, std::string* error_text) {
-        TakeLastAlsaMessage();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(error_text);
-        subsystem_started_ = true;
-        rate_ = rate;
-        if (!OpenDevice()) return Fail(error_text);
+    // Starts the owner thread and waits for its first open.
+    bool Start(DeviceDescription* description, std::string* error_text) {
+        owner_ = std::thread([this] { Own(); });
+        std::unique_lock guard(lock_);
+        wake_.wait(guard, [this] { return started_.has_value(); });
+        if (!*started_) {
+            guard.unlock();
+            owner_.join();
+            if (error_text != nullptr) *error_text = start_error_;
+            return false;
+        }
         SDL_version version;
         SDL_GetVersion(&version);
-        description->description = DriverText();
+        description->description = DriverText(driver_);
         description->version_high = static_cast<uint32_t>(version.major) << 16 | version.minor;
         description->version_low = static_cast<uint32_t>(version.patch) << 16;
-        watcher_ = std::thread([this] { Watch(); });
         return true;
     }
 
     void SetEvents(OutputEvents events) override {
-        std::lock_guard guard(watch_lock_);
+        std::lock_guard guard(lock_);
         events_ = std::move(events);
     }
 
 private:
     static constexpr auto kWatchEvery = std::chrono::milliseconds(200);
 
-    bool OpenDevice() {
-        SDL_AudioSpec want{};
-        want.freq = static_cast<int>(rate_);
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        want.callback = &SdlOutput::Callback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device needs
-        if (device_ == 0) return false;
-        SDL_PauseAudioDevice(device_, 0);
-        return true;
+    static std::string DriverText(const std::string& driver) {
+        return "SDL audio (" + (driver.empty() ? std::string("?") : driver) + ")";
     }
 
-    static std::string DriverText() {
-        const char* driver = SDL_GetCurrentAudioDriver();
-        return std::string("SDL audio (") + (driver != nullptr ? driver : "?") + ")";
-    }
+    bool OpenDevice() { return system_->OpenDevice(rate_, &SdlOutput::Fill, this); }
 
     void Tell(bool back, const std::string& what) {
         OutputEvents events;
         {
-            std::lock_guard guard(watch_lock_);
+            std::lock_guard guard(lock_);
             events = events_;
         }
         if (events) events(back, what);
     }
 
-    // A lost device is closed, and the whole audio driver started anew before each
-    // attempt to open another: a sound server's connection does not come back by itself.
+    // The owner thread: the subsystem's start, the device's life and the subsystem's
+    // stop all happen here.
+    void Own() {
+        const bool subsystem = system_->StartSubsystem();
+        const bool opened = subsystem && OpenDevice();
+        {
+            std::lock_guard guard(lock_);
+            if (opened)
+                driver_ = system_->CurrentDriver();
+            else
+                start_error_ = system_->LastError();
+            started_ = opened;
+        }
+        wake_.notify_all();
+        if (opened) Watch();
+        system_->CloseDevice();
+        if (subsystem) system_->StopSubsystem();
+    }
+
+    // A lost device is closed; the driver it ran on is started anew before each
+    // attempt to open another, every kReopenEvery: each start of a driver may take the
+    // hardware, so the output never goes looking on other drivers and never tries so
+    // often that a server coming back finds its device taken.
     void Watch() {
-        std::unique_lock guard(watch_lock_);
-        auto silent_since = std::chrono::steady_clock::now();
+        std::unique_lock guard(lock_);
+        bool open = true;
+        auto silent_since = system_->Now();
+        auto next_try = silent_since;
         std::vector<int16_t> silence;
         while (!wake_.wait_for(guard, kWatchEvery, [this] { return stopping_; })) {
             guard.unlock();
-            if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
-                SDL_CloseAudioDevice(device_);
-                device_ = 0;
-                silent_since = std::chrono::steady_clock::now();
-                Tell(false, DriverText());
+            const auto now = system_->Now();
+            if (open && system_->DeviceStopped()) {
+                system_->CloseDevice();
+                open = false;
+                silent_since = now;
+                next_try = now + kReopenEvery;
+                Tell(false, DriverText(driver_));
             }
-            if (device_ == 0) {
+            if (!open) {
                 // Sounds go on as if heard, so that whatever waits for one to end goes on.
-                const auto now = std::chrono::steady_clock::now();
                 const auto frames = static_cast<size_t>(
                     std::chrono::duration<double>(now - silent_since).count() * static_cast<double>(rate_));
                 silent_since = now;
                 silence.resize(frames * 2);
                 if (frames > 0) mixer_->Mix(silence.data(), frames);
-                TakeLastAlsaMessage();
-                SDL_AudioQuit();
-                if (SDL_AudioInit(nullptr) == 0 && OpenDevice()) Tell(true, DriverText());
-                TakeLastAlsaMessage();
+                if (now >= next_try) {
+                    open = system_->RestartDriver(driver_) && OpenDevice();
+                    if (open)
+                        Tell(true, DriverText(system_->CurrentDriver()));
+                    else
+                        next_try = now + kReopenEvery;
+                }
             }
             guard.lock();
         }
     }
 
-    static void Callback(void* user, Uint8* stream, int length) {
+    static void Fill(void* user, uint8_t* stream, int bytes) {
         auto* self = static_cast<SdlOutput*>(user);
-        self->mixer_->Mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
+        self->mixer_->Mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 4);
     }
 
-    static bool Fail(std::string* error_text) {
-        if (error_text == nullptr) return false;
-        *error_text = SDL_GetError();
-        if (const std::string alsa = TakeLastAlsaMessage(); !alsa.empty())
-            *error_text += " (ALSA: " + alsa + ")";
-        return false;
-    }
-
-    std::shared_ptr<Mixer> mixer_;
-    uint32_t rate_ = 0;
-    // Written by Start, then by the watcher only (the destructor joins it first).
-    SDL_AudioDeviceID device_ = 0;
-    bool subsystem_started_ = false;
-    std::mutex watch_lock_;
+    // Used by the owner thread only (Start reads its results behind the lock).
+    const std::unique_ptr<AudioSystem> system_;
+    const std::shared_ptr<Mixer> mixer_;
+    const uint32_t rate_;
+    std::mutex lock_;
     std::condition_variable wake_;
+    // Guarded by lock_ until started_ is set; the owner thread alone writes them.
+    std::optional<bool> started_;
+    std::string start_error_;
+    std::string driver_;  // the driver the first open found, the one every reopen starts
+    // Guarded by lock_.
     bool stopping_ = false;
     OutputEvents events_;
-    std::thread watcher_;
+    std::thread owner_;
 };
 
 }  // namespace
 
+std::unique_ptr<Output> OpenOutputOver(std::unique_ptr<AudioSystem> system,
+                                       const std::shared_ptr<Mixer>& mixer, uint32_t rate,
+                                       DeviceDescription* description, std::string* error_text) {
+    auto output = std::make_unique<SdlOutput>(std::move(system), mixer, rate);
+    if (!output->Start(description, error_text)) return nullptr;
+    return output;
+}
+
 std::unique_ptr<Output> OpenSdlOutput(const std::shared_ptr<Mixer>& mixer, uint32_t rate,
                                       DeviceDescription* description, std::string* error_text) {
-    auto output = std::make_unique<SdlOutput>(mixer);
-    if (!output->Start(rate, description, error_text)) return nullptr;
-    return output;
+    return OpenOutputOver(MakeSdlAudioSystem(), mixer, rate, description, error_text);
 }
 
 }  // namespace platform::sound

@@ -12,6 +12,7 @@
 
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
+#include "tests/sound/platform/output_testing.h"
 #include "tests/sound/sound_access.h"
 #include "tests/sound/sound_fixtures.h"
 
@@ -20,16 +21,7 @@ namespace device_test {
 using namespace sound_testing;
 namespace ps = platform::sound;
 
-ps::WaveFormat Stereo16() {
-    ps::WaveFormat f;
-    f.format_tag = ps::kFormatPcm;
-    f.channels = 2;
-    f.samples_per_sec = 44100;
-    f.avg_bytes_per_sec = 176400;
-    f.block_align = 4;
-    f.bits_per_sample = 16;
-    return f;
-}
+using output_testing::Stereo16;
 
 class DirectSoundTest : public SoundTest {
 protected:

@@ -21,6 +21,7 @@
 #include "platform/sound/buffer.h"
 #include "platform/sound/device.h"
 #include "platform/sound/types.h"
+#include "tests/sound/platform/output_testing.h"
 #include "tests/support/scoped_env.h"
 
 extern char** environ;
@@ -96,19 +97,8 @@ private:
     pid_t pid_ = -1;
 };
 
+using output_testing::told_t;
 using testing_support::ScopedEnv;
-
-// What the output told, in order.
-struct told_t {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::pair<bool, std::string>> events;
-
-    bool WaitFor(size_t count) {
-        std::unique_lock guard(lock);
-        return changed.wait_for(guard, kGiveUp, [&] { return events.size() >= count; });
-    }
-};
 
 bool PulseaudioInstalled() {
     for (const char* folder : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
@@ -138,13 +128,7 @@ TEST(SoundOutputLossTest, ARestartedSoundServerIsToldOnceAndTheOutputComesBack) 
         ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
         ScopedEnv address("PULSE_SERVER", server.address());
 
-        ps::WaveFormat stereo;
-        stereo.format_tag = ps::kFormatPcm;
-        stereo.channels = 2;
-        stereo.samples_per_sec = 44100;
-        stereo.bits_per_sample = 16;
-        stereo.block_align = 4;
-        stereo.avg_bytes_per_sec = 44100 * 4;
+        const ps::WaveFormat stereo = output_testing::Stereo16();
         // Declared before the device: the output's thread writes here until the device
         // is gone, and a failed assertion below leaves the scope in reverse order.
         told_t told;
@@ -152,31 +136,25 @@ TEST(SoundOutputLossTest, ARestartedSoundServerIsToldOnceAndTheOutputComesBack) 
         std::string why;
         ASSERT_EQ(ps::Device::Open(ps::OutputKind::Sdl, stereo, &device, &why), ps::kOk) << why;
         EXPECT_EQ(device->description().description, "SDL audio (pulseaudio)");
-        device->SetOutputEvents([&told](bool back, const std::string& what) {
-            std::lock_guard guard(told.lock);
-            told.events.emplace_back(back, what);
-            told.changed.notify_all();
-        });
+        device->SetOutputEvents(told.Listener());
         std::shared_ptr<ps::Buffer> music;
         ASSERT_EQ(device->CreateBuffer(0, stereo, 44100 * 4, &music), ps::kOk);
         ASSERT_EQ(music->Play(ps::kPlayLooping), ps::kOk);
         ASSERT_TRUE(MixesPast(*music, 0));
 
         server.Kill();
-        ASSERT_TRUE(told.WaitFor(1));
+        ASSERT_TRUE(told.WaitFor(1, kGiveUp));
         // The game plays on, silently: what waits for a sound's end goes on.
         ASSERT_TRUE(MixesPast(*music, music->PlayedFrames()));
 
         ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(told.WaitFor(2));
-        {
-            std::lock_guard guard(told.lock);
-            ASSERT_EQ(told.events.size(), 2u);
-            EXPECT_FALSE(told.events[0].first);
-            EXPECT_EQ(told.events[0].second, "SDL audio (pulseaudio)");
-            EXPECT_TRUE(told.events[1].first);
-            EXPECT_EQ(told.events[1].second, "SDL audio (pulseaudio)");
-        }
+        ASSERT_TRUE(told.WaitFor(2, kGiveUp));
+        const std::vector<std::pair<bool, std::string>> events = told.Events();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_FALSE(events[0].first);
+        EXPECT_EQ(events[0].second, "SDL audio (pulseaudio)");
+        EXPECT_TRUE(events[1].first);
+        EXPECT_EQ(events[1].second, "SDL audio (pulseaudio)");
         EXPECT_TRUE(MixesPast(*music, music->PlayedFrames()));
         device.reset();
     }
