@@ -1,8 +1,8 @@
-// The title cursor's links between its items: random layouts, stacks of cells on a
-// few spots, cells along one diagonal (where no item has another in its band across a
-// direction), records of cells laid on one diagonal and cells on the two arms of a V
-// (where most bands hold nothing, and some hold a cell of the other arm), at 1,024
-// and 4,096 cells. The
+// The title cursor's links between its items: random layouts on the screen and
+// scattered over a large area, stacks of cells on a few spots, cells along one
+// diagonal (where no item has another in its band across a direction), records of
+// cells laid on one diagonal and cells on the two arms of a V (where most bands hold
+// nothing, and some hold a cell of the other arm), at 1,024 and 4,096 cells. The
 // time per cell should stay near flat from the smaller size to the larger.
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,7 @@ namespace title_cursor_bench {
 
 namespace t = quenlow::system::title;
 
-enum class kind_t { random, stacked, diagonal, diagonal_records, v };
+enum class kind_t { random, scattered, stacked, diagonal, diagonal_records, v };
 
 void Add(t::CTitleState& state, int32_t x, int32_t y, int32_t width, int32_t height, int32_t result) {
     auto item = std::make_unique<t::CTitleItem>();
@@ -38,6 +38,10 @@ void Fill(t::CTitleState& state, kind_t kind, int32_t cells) {
         switch (kind) {
             case kind_t::random:
                 Add(state, next(1280), next(720), 8 + next(64), 8 + next(40), n);
+                break;
+            case kind_t::scattered:
+                // As random, over 100,000 × 100,000: a band holds few cells, far apart.
+                Add(state, next(100000), next(100000), 8 + next(64), 8 + next(40), n);
                 break;
             case kind_t::stacked: {
                 // Each record's 16 × 16 grid drawn along its diagonal: 16 spots of up to
@@ -82,6 +86,7 @@ void BM_TitleCursorLinks(benchmark::State& bench, kind_t kind) {
 }
 
 BENCHMARK_CAPTURE(BM_TitleCursorLinks, random, kind_t::random)->Arg(1024)->Arg(4096);
+BENCHMARK_CAPTURE(BM_TitleCursorLinks, scattered, kind_t::scattered)->Arg(1024)->Arg(4096);
 BENCHMARK_CAPTURE(BM_TitleCursorLinks, stacked, kind_t::stacked)->Arg(1024)->Arg(4096);
 BENCHMARK_CAPTURE(BM_TitleCursorLinks, diagonal, kind_t::diagonal)->Arg(1024)->Arg(4096);
 BENCHMARK_CAPTURE(BM_TitleCursorLinks, diagonal_records, kind_t::diagonal_records)->Arg(1024)->Arg(4096);

@@ -164,11 +164,14 @@ public:
         if (record == 0 || !ReadRecords(&r, vertices, record, &data))
             return Fail("vertex declaration data do not match the vertices");
         constexpr uint32_t kFloat1 = 0, kFloat4 = 3, kColour = 4;
-        const auto declares_set = [&](uint32_t set) {
-            return std::any_of(declared.begin(), declared.end(), [&](const declared_t& d) {
-                return d.usage == static_cast<uint32_t>(DeclUsage::TexCoord) && d.index == set;
-            });
-        };
+        // A tangent or binormal goes into its texture set only when the declaration has
+        // no set of that number of its own: known once, not asked per element.
+        bool declares_set[2] = {false, false};
+        for (const declared_t& d : declared)
+            if (d.usage == static_cast<uint32_t>(DeclUsage::TexCoord)) {
+                if (d.index == kTangentTexSet) declares_set[0] = true;
+                if (d.index == kBinormalTexSet) declares_set[1] = true;
+            }
         for (const declared_t& d : declared) {
             const bool floats = d.type >= kFloat1 && d.type <= kFloat4;
             const uint32_t count = d.type + 1;
@@ -192,10 +195,9 @@ public:
                     break;
                 case DeclUsage::Tangent:
                 case DeclUsage::Binormal: {
-                    const uint32_t set = static_cast<DeclUsage>(d.usage) == DeclUsage::Tangent
-                                             ? kTangentTexSet
-                                             : kBinormalTexSet;
-                    if (d.index == 0 && count == 3 && floats && !declares_set(set))
+                    const bool tangent = static_cast<DeclUsage>(d.usage) == DeclUsage::Tangent;
+                    const uint32_t set = tangent ? kTangentTexSet : kBinormalTexSet;
+                    if (d.index == 0 && count == 3 && floats && !declares_set[tangent ? 0 : 1])
                         KeepFileElement(kept, DeclUsage::TexCoord, set, 3, data, record, d.at, vertices);
                     break;
                 }

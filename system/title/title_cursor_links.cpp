@@ -3,7 +3,8 @@
 // known first, for every point and direction, from one sweep per direction; then each
 // link is found by a short walk outward along the direction's axis, and the few that
 // such a walk cannot settle in a handful of looks (a band that holds only far points,
-// long runs of points with nothing nearer) by a search of a tree of the centres. A
+// long runs of points with nothing nearer) by reading the few points of the band
+// where it holds few, else by a search of a tree of the centres. A
 // crowded layout, where the walks would mostly not settle, goes to the tree at once,
 // with no sweep. So a small or tidy layout costs no tree, and any layout costs
 // near-linear time.
@@ -82,7 +83,9 @@ points_t MakePoints(const std::vector<CursorEntry>& entries) {
     std::vector<key_t> keys(n);
     for (size_t i = 0; i < n; ++i)
         keys[i] = {Ordered(entries[i].centre_x) << 32 | Ordered(entries[i].centre_y), i};
-    std::sort(keys.begin(), keys.end());
+    // A merge sort: the quick sort's pivots fall badly on layouts that run down and up
+    // again (the two arms of a V), as the edges' and centres' orders below do too.
+    std::stable_sort(keys.begin(), keys.end());
     const auto rect_of = [&entries](const key_t& k) -> const title_rect_t& { return entries[k.index].rect; };
     const auto same_rect = [](const title_rect_t& a, const title_rect_t& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -139,8 +142,8 @@ axis_order_t OrderAlong(const std::vector<point_t>& points, int axis) {
     for (size_t k = 0; k < n; ++k) o.ids[k] = static_cast<int32_t>(k);
     // The list is in the order of the centres' x already.
     if (axis != 0)
-        std::sort(o.ids.begin(), o.ids.end(),
-                  [&centre](int32_t a, int32_t b) { return centre(a) < centre(b); });
+        std::stable_sort(o.ids.begin(), o.ids.end(),
+                         [&centre](int32_t a, int32_t b) { return centre(a) < centre(b); });
     o.place.resize(n);
     o.run_begin.resize(n);
     o.run_end.resize(n);
@@ -160,7 +163,7 @@ std::vector<int32_t> SortedBy(const std::vector<point_t>& points, int32_t (*valu
     std::vector<uint64_t> keys(points.size());
     for (size_t k = 0; k < points.size(); ++k)
         keys[k] = static_cast<uint64_t>(static_cast<uint32_t>(value(points[k])) ^ 0x80000000u) << 32 | k;
-    std::sort(keys.begin(), keys.end());
+    std::stable_sort(keys.begin(), keys.end());
     std::vector<int32_t> ids(points.size());
     for (size_t k = 0; k < keys.size(); ++k) ids[k] = static_cast<int32_t>(keys[k] & 0xFFFFFFFFu);
     return ids;
@@ -172,8 +175,11 @@ std::vector<int32_t> SortedBy(const std::vector<point_t>& points, int32_t (*valu
 // spans across (in their sorted order): one of them overlaps a span when the largest
 // far edge among those whose near edge is at most the span's far edge reaches the
 // span's near edge.
+// `by_near` receives, per axis across (0: the vertical spans, 1: the horizontal ones),
+// the points' ids in the order of their near edges.
 std::array<std::vector<uint8_t>, 4> BandsHeld(const std::vector<point_t>& points,
-                                              const axis_order_t (&along)[2]) {
+                                              const axis_order_t (&along)[2],
+                                              std::array<std::vector<int32_t>, 2>* by_near_out) {
     const size_t n = points.size();
     std::array<std::vector<uint8_t>, 4> held;
     constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
@@ -185,7 +191,9 @@ std::array<std::vector<uint8_t>, 4> BandsHeld(const std::vector<point_t>& points
             across_x ? +[](const point_t& p) { return p.left; } : +[](const point_t& p) { return p.top; };
         const auto far_edge =
             across_x ? +[](const point_t& p) { return p.right; } : +[](const point_t& p) { return p.bottom; };
-        const std::vector<int32_t> by_near = SortedBy(points, near_edge), by_far = SortedBy(points, far_edge);
+        std::vector<int32_t>& by_near = (*by_near_out)[static_cast<size_t>(across_x)];
+        by_near = SortedBy(points, near_edge);
+        const std::vector<int32_t> by_far = SortedBy(points, far_edge);
         for (size_t r = 0; r < n; ++r) near_place[static_cast<size_t>(by_near[r])] = static_cast<uint32_t>(r);
         // How many near edges lie at or below each far edge.
         for (size_t r = 0, count = 0; r < n; ++r) {
@@ -224,6 +232,69 @@ std::array<std::vector<uint8_t>, 4> BandsHeld(const std::vector<point_t>& points
 }
 
 constexpr int32_t kUnsettled = -2;
+
+// Per axis across, the points in the order of the near edges of their spans across:
+// those overlapping a given span have their near edge at most its far edge and at
+// least its near edge less the longest span of all, a run of this order that is read
+// straight through. Where a band holds few points but far away (cells scattered over a
+// large area), reading that run is cheaper than a search of the centres' tree, whose
+// nodes across such a band are nearly all wide enough to overlap it.
+class band_lists_t {
+public:
+    static constexpr size_t kMost = 48;  // points a run may hold before the tree is asked
+
+    // `by_near`: per axis across, the ids in the order of their near edges.
+    band_lists_t(const std::vector<point_t>& points, const std::array<std::vector<int32_t>, 2>& by_near) {
+        for (int across_x = 0; across_x < 2; ++across_x) {
+            axis_t& a = axes_[across_x];
+            const std::vector<int32_t>& ids = by_near[static_cast<size_t>(across_x)];
+            a.near.reserve(points.size());
+            a.points.reserve(points.size());
+            for (const int32_t id : ids) {
+                const point_t& p = points[static_cast<size_t>(id)];
+                const int32_t near = across_x ? p.left : p.top, far = across_x ? p.right : p.bottom;
+                a.near.push_back(near);
+                a.points.push_back({far, p.x, p.y, p.index, id});
+                a.longest = std::max(a.longest, int64_t{far} - near);
+            }
+        }
+    }
+
+    // The nearest point beyond `from` in direction d among those overlapping it across
+    // d, or kUnsettled when the run that holds them is longer than kMost.
+    int32_t Nearest(const point_t& from, int d) const {
+        const bool across_x = d == 1 || d == 3;
+        const axis_t& a = axes_[across_x ? 1 : 0];
+        const int64_t near = across_x ? from.left : from.top, far = across_x ? from.right : from.bottom;
+        const int64_t lowest = near - a.longest;
+        size_t r = static_cast<size_t>(
+            std::lower_bound(a.near.begin(), a.near.end(), lowest,
+                             [](int32_t edge, int64_t value) { return int64_t{edge} < value; }) -
+            a.near.begin());
+        nearest_t band;
+        for (size_t read = 0; r < a.near.size() && a.near[r] <= far; ++r) {
+            if (++read > kMost) return kUnsettled;
+            const entry_t& other = a.points[r];
+            if (other.far < near || other.id == from.id || !CursorBeyond(d, other.x, other.y, from.x, from.y))
+                continue;
+            band.offer(other.index, CursorSquared(static_cast<double>(other.x) - from.x,
+                                                  static_cast<double>(other.y) - from.y));
+        }
+        return band.index;
+    }
+
+private:
+    struct entry_t {
+        int32_t far, x, y, index, id;
+    };
+    struct axis_t {
+        std::vector<int32_t> near;    // in their order
+        std::vector<entry_t> points;  // the same order
+        int64_t longest = 0;          // the longest span (none is shorter than 0)
+    };
+    axis_t axes_[2];
+};
+
 // Looks a walk may take before the tree is asked instead.
 constexpr int32_t kWalkLooks = 8;
 
@@ -569,7 +640,8 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
         return;
     }
     const axis_order_t along[2] = {std::move(by_x), OrderAlong(points.list, 1)};
-    const std::array<std::vector<uint8_t>, 4> held = BandsHeld(points.list, along);
+    std::array<std::vector<int32_t>, 2> by_near;
+    const std::array<std::vector<uint8_t>, 4> held = BandsHeld(points.list, along, &by_near);
     std::vector<std::array<int32_t, 4>> links(n);
     size_t unsettled = 0;
     // Walks while they mostly settle; once they mostly do not, the tree answers the rest.
@@ -583,6 +655,18 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
             ++unsettled;
             walking = walking && unsettled * 4 < 64 + k * 4;
         }
+    // A band held by few points: its list answers; the tree the rest.
+    if (unsettled > 0) {
+        const band_lists_t bands(points.list, by_near);
+        unsettled = 0;
+        for (size_t k = 0; k < n; ++k)
+            for (size_t d = 0; d < 4; ++d) {
+                int32_t& link = links[k][d];
+                if (link != kUnsettled) continue;
+                if (held[d][k]) link = bands.Nearest(points.list[k], static_cast<int>(d));
+                unsettled += link == kUnsettled;
+            }
+    }
     if (unsettled > 0) {
         centre_tree_t tree(points.list);
         for (size_t at = 0; at < n; ++at) {

@@ -238,6 +238,13 @@ TEST_F(TitleCursorTest, LinksOfStackedAndDiagonalLayoutsAreThoseOfTheNearestSear
                  Add({3 * k, y, 3 * k + 8, y + 3}, n);
              }
          }},
+        {"cells scattered over a large area, whose bands hold few cells far apart",
+         [&] {
+             for (int32_t k = 0; k < 600; ++k) {
+                 const int32_t x = next(100000), y = next(100000);
+                 Add({x, y, x + 8 + next(64), y + 8 + next(40)}, k);
+             }
+         }},
         {"inside-out rectangles and the ends of the coordinates",
          [&] {
              for (int32_t k = 0; k < 200; ++k) {
