@@ -191,8 +191,10 @@ TEST_F(CaptureTest, ADefeatOrARewardingCaptureInAUsePaysItsDp) {
         // One point times the curve's only step (30) reaches its maximum.
         EXPECT_EQ(battle::unit::get_player_dp(), 30.0f);
         const auto shown = SubordersOf<act::show_dp_t>(*order);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0]->dp, 30);
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0]->dp, 30);
+        }
     }
 }
 
