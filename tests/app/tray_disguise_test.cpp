@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "tests/app/game_program_fixture.h"
 #include "tests/app/x_input.h"
@@ -254,9 +255,15 @@ TEST_F(TrayDisguiseTest, AnAreaThatEndsGivesTheIconToTheNextOrTheWindowBack) {
     const size_t gone = Said("Tray: the notification area went away");
     tray_.Stop();
     ASSERT_TRUE(SaysAgain("Tray: the notification area went away", gone)) << Stderr();
+    // The new area sizes its icons by their hints: the icon asks for its first size.
     ASSERT_TRUE(tray_.Start(display_name_));
-    EXPECT_NE(tray_.WaitForDock(60000), 0u) << "the icon did not go into the new area\n" << Stderr();
+    tray_.SizeIconsByTheirHints();
+    const unsigned long icon = tray_.WaitForDock(60000);
+    EXPECT_NE(icon, 0u) << "the icon did not go into the new area\n" << Stderr();
     EXPECT_EQ(tray_.IconCount(), 1);
+    int width = 0, height = 0;
+    EXPECT_TRUE(tray_.IconSize(icon, &width, &height));
+    EXPECT_EQ(std::pair(width, height), std::pair(22, 22)) << "the icon asked for no size of its own";
     // Well beyond the wait for an area: the window stays hidden while the icon is shown
     // (the poll ends early, and fails, at the window's return).
     EXPECT_FALSE(Until([&] { return WindowOpen(kGameWindow); }, 8s)) << "the window came back";

@@ -847,9 +847,23 @@ unsigned long TestTray::WaitForDock(int limit_ms) {
             if (e.type != ClientMessage || e.xclient.message_type != opcode || e.xclient.data.l[1] != 0)
                 continue;
             const Window icon = static_cast<Window>(e.xclient.data.l[2]);
-            const int offset = (kSlot - kIconSize) / 2;
-            XReparentWindow(display_, icon, window_, offset, offset);
-            XResizeWindow(display_, icon, kIconSize, kIconSize);
+            int width = kIconSize, height = kIconSize;
+            if (by_hints_) {
+                XSizeHints hints{};
+                long supplied = 0;
+                width = height = 1;
+                if (XGetWMNormalHints(display_, icon, &hints, &supplied)) {
+                    if (hints.flags & PBaseSize) {
+                        width = hints.base_width, height = hints.base_height;
+                    } else if (hints.flags & PMinSize) {
+                        width = hints.min_width, height = hints.min_height;
+                    }
+                }
+                width = std::clamp(width, 1, static_cast<int>(kSlot));
+                height = std::clamp(height, 1, static_cast<int>(kSlot));
+            }
+            XReparentWindow(display_, icon, window_, (kSlot - width) / 2, (kSlot - height) / 2);
+            XResizeWindow(display_, icon, static_cast<unsigned>(width), static_cast<unsigned>(height));
             XMapRaised(display_, icon);
             XSync(display_, False);
             return icon;
@@ -857,6 +871,17 @@ unsigned long TestTray::WaitForDock(int limit_ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return 0;
+}
+
+bool TestTray::IconSize(unsigned long icon, int* width, int* height) {
+    if (!display_) return false;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display_, icon, &root, &x, &y, &w, &h, &border, &depth)) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
 }
 
 int TestTray::IconCount() {

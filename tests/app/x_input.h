@@ -126,6 +126,12 @@ public:
     // Waits up to `limit_ms` for a dock request and takes the icon in; the icon's
     // window, 0 when none asked.
     unsigned long WaitForDock(int limit_ms);
+    // From now on icons are sized as an embedding socket sizes them, by what their size
+    // hints ask for (the base size, else the least size; one pixel when they ask for
+    // nothing), not at kIconSize.
+    void SizeIconsByTheirHints() { by_hints_ = true; }
+    // The icon window's size now; false when it has none.
+    bool IconSize(unsigned long icon, int* width, int* height);
     // The icons docked in the area now.
     int IconCount();
     // The middle of the area's first slot on the screen.
@@ -137,6 +143,7 @@ private:
     _XDisplay* display_ = nullptr;
     unsigned long window_ = 0;
     int x_ = 0, y_ = 0;
+    bool by_hints_ = false;
 };
 
 class XPerson {

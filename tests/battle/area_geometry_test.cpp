@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -39,10 +40,18 @@ TEST(AreaGeometry, RectangleRelations) {
         {R(0, 0, 2, 2), R(1, 1, 3, 3), true, true},
         {R(0, 0, 2, 2), R(2, 0, 4, 2), false, true},
         {R(0, 0, 2, 2), R(3, 0, 5, 2), false, false},
+        {R(2, 0, 4, 2), R(0, 0, 2, 2), false, true},  // touching on either x side
+        {R(0, 0, 2, 2), R(0, 2, 2, 4), false, true},  // and on either z side
+        {R(0, 2, 2, 4), R(0, 0, 2, 2), false, true},
+        {R(0, 0, 2, 2), R(1, 2, 4, 4), false, true},
+        {R(0, 0, 2, 2), R(2, 2, 4, 4), false, true},  // corner to corner
+        {R(0, 0, 2, 2), R(0, 3, 2, 5), false, false},
+        {R(0, 3, 2, 5), R(0, 0, 2, 2), false, false},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(st::areas_overlap(c.a, c.b), c.overlap) << c.a.begin.x << "," << c.b.begin.x;
-        EXPECT_EQ(st::areas_adjacent(c.a, c.b), c.adjacent) << c.a.begin.x << "," << c.b.begin.x;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(st::areas_overlap(c.a, c.b), c.overlap) << "case " << i;
+        EXPECT_EQ(st::areas_adjacent(c.a, c.b), c.adjacent) << "case " << i;
     }
 }
 

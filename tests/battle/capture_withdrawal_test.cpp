@@ -9,6 +9,7 @@
 #include "battle/base/logic_serial.h"
 #include "battle/base/turn_records.h"
 #include "battle/logic/action_helpers.h"
+#include "battle/logic/skill_reactions.h"
 #include "battle/logic/snapshot.h"
 #include "data/companions.h"
 #include "data/game_data.h"
@@ -21,19 +22,23 @@ namespace act = battle::act;
 
 constexpr int32_t kCapture = 0x10000010;
 constexpr int32_t kKill = 0x10000020;
+constexpr int32_t kDevilry = 0x10000030;  // a deviltry skill of DP cost 30
 
 std::string CaptureRecord(int32_t race, int32_t kind, int32_t tries, float first, float last) {
     return RecordBytes(24).i32(0, race).i32(4, kind).i32(12, tries).f32(16, first).f32(20, last);
 }
 
-// Deals the target's recorded maximum (less `short_by`) and takes it below 1 HP.
+// Deals the target's recorded maximum (less `short_by`) and takes it below 1 HP; with
+// `falls` the subject falls as under a lethal blow.
 class Kill : public battle::logic::action_t {
 public:
     using action_t::action_t;
     static inline double short_by = 0.0;
-    bool compute(act::subject_t&, battle::logic::unit_snapshot_t& t) override {
+    static inline bool falls = false;
+    bool compute(act::subject_t& s, battle::logic::unit_snapshot_t& t) override {
         t.damage_total = t.recorded_max_hp - short_by;
         t.unit->set_hp(0.0, false);
+        if (falls) s.fell = 1;
         return true;
     }
 };
@@ -43,13 +48,19 @@ protected:
     void Begin(int32_t tries, float first, float last) {
         Table("btSkill", 88,
               {ActionRecord(kCapture, 11, {}, {}), ActionRecord(kKill, 4, {}, {}),
-               ActionRecord(kKill | 0x800000, 74, {0}, {})});
+               ActionRecord(kKill | 0x800000, 74, {0}, {}), ActionRecord(kDevilry, 4, {}, {}, {{6, 30}})});
         Table("btCapture", 24, {CaptureRecord(500, 600, tries, first, last)});
         WriteUnits();
         battle::logic::install_action_maker(4, battle::actions::make_action<Kill>);
         player = Player({5, 5});
         enemy = Enemy({6, 5});
         aimed = {enemy};
+    }
+    void TearDown() override {
+        battle::logic::install_skill_use_steps(nullptr);
+        Kill::short_by = 0.0;
+        Kill::falls = false;
+        CatalogueTest::TearDown();
     }
     int32_t Tries() {
         const auto& c = data::game_data().cvalet.get();
@@ -137,6 +148,56 @@ TEST_F(CaptureTest, AutoCaptureNeedsTheWholeMaximumInOneUse) {
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{293});
 }
 
+// With the game's own defeat steps, a defeat in a use pays the DP of a defeat (btConfig
+// 47 on), and a capture that rewards (a fate above 1) that of a capture (50), while a
+// companion is active: the player's DP grows and the use's order shows it.
+TEST_F(CaptureTest, ADefeatOrARewardingCaptureInAUsePaysItsDp) {
+    Table("btDeviltry", 28, {RecordBytes(28).i32(0, kDevilry).u16(6, 1).u16(10, 1).i32(12, 1)});
+    Begin(1, 1.0f, 1.0f);
+    battle::logic::install_reaction_steps();
+    std::vector<int32_t> asked;
+    battle::logic::logic_services().dp_reward = [&asked](int32_t id) {
+        asked.push_back(id);
+        return 1;
+    };
+    data::game_data().avalet.modify().insert(600);
+    const struct {
+        const char* what;
+        int32_t skill;
+        double short_by;
+        bool falls;
+        int32_t fate, config;
+    } cases[] = {
+        {"a defeat", kKill, 1.0, true, 0, 47},          // short of the maximum: no auto capture
+        {"an auto capture", kKill, 0.0, false, 4, 50},  // the kind is new
+        {"a capture of a known kind", kCapture, 0.0, false, 2, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        battle::unit::set_player_dp(0.0f);
+        asked.clear();
+        Kill::short_by = c.short_by;
+        Kill::falls = c.falls;
+        enemy = Enemy({6, 5});
+        enemy->set_hp(2.0, false);
+        aimed = {enemy};
+        const act::action_t* order = Use(*player, c.skill);
+        if (order == nullptr) {
+            ADD_FAILURE() << "no order";
+            continue;
+        }
+        EXPECT_EQ(SubjectOf(*order, enemy->id)->capture, c.fate);
+        EXPECT_EQ(asked, std::vector<int32_t>{c.config});
+        // One point times the curve's only step (30) reaches its maximum.
+        EXPECT_EQ(battle::unit::get_player_dp(), 30.0f);
+        const auto shown = SubordersOf<act::show_dp_t>(*order);
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0]->dp, 30);
+        }
+    }
+}
+
 class WithdrawalTest : public CatalogueTest {
 protected:
     void SetUp() override {
@@ -218,5 +279,5 @@ TEST_F(WithdrawalTest, AnEnemyLeavesThroughTheDefeatProcedure) {
     EXPECT_DOUBLE_EQ(enemy->raw_hp(), 0.0);
 }
 
-}  // namespace
+}  // namespace capture_withdrawal_test
 }  // namespace quenlow::battle_testing

@@ -44,6 +44,8 @@ using data_testing::RecordBytes;
 using stratum::cell_t;
 
 constexpr int32_t kFloor = 0x100, kBareFloor = 0x101, kDungeon = 0x25000001, kEnemy = 501, kBoss = 502;
+// Floors whose id's third byte (the floor's kind) is 5 and 6.
+constexpr int32_t kKindFiveFloor = 0x00050100, kKindSixFloor = 0x00060100;
 constexpr int32_t kCompanion = 600, kSpawner = 0x24000090, kWaveTrap = 0x01000020;
 
 // An enemy record with an experience base (float at 60).
@@ -86,7 +88,9 @@ protected:
         LogicTest::SetUp();
         WriteUnits({EnemyRecord(kEnemy, 10.0f), EnemyRecord(kBoss, 10.0f, 0x20), WaveTrapRecord()});
         Table("btMaze", 136, {DungeonEntry()});
-        Table("btFloor", 168, {FloorRecord(kFloor, kDungeon, 3, 1, 2), FloorRecord(kBareFloor, 0x25000002)});
+        Table("btFloor", 168,
+              {FloorRecord(kFloor, kDungeon, 3, 1, 2), FloorRecord(kBareFloor, 0x25000002),
+               FloorRecord(kKindFiveFloor, kDungeon), FloorRecord(kKindSixFloor, kDungeon)});
         Table("btDifficulty", 124, {RecordBytes(124).f32(24, 2.0f)});
         Table("btPassive", 48, {Passive(kSpawner, 14, {2, 2, 3})});
         Table("btDropped", 32, {AlwaysDrawn(kWaveTrap)});
@@ -157,6 +161,34 @@ TEST_F(DefeatRewardServicesTest, ADefeatPaysExperienceAndBondsByTheDungeonsTable
     OnFloor(kBareFloor);
     EXPECT_EQ(defeat(), std::pair(0, 0));
     EXPECT_TRUE(data::game_data().kill.get().contains(kEnemy));
+}
+
+// The place where a monster fell (its centre cell less 2, and its facing) is kept for
+// the script: a rank unit's on every floor, an ordinary one's on a floor of kind 5 only.
+TEST_F(DefeatRewardServicesTest, AMonstersDeathPlaceIsKeptOnAFloorOfKindFiveOrForARankUnit) {
+    const struct {
+        int32_t floor;
+        uint32_t flags;
+        bool kept;
+    } cases[] = {
+        {kKindFiveFloor, bt::unit::kTypeEnemy, true},
+        {kKindSixFloor, bt::unit::kTypeEnemy, false},
+        {kFloor, bt::unit::kTypeEnemy, false},
+        {kKindSixFloor, bt::unit::kTypeEnemy | bt::unit::kTypeRankEnemy, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.floor << " " << c.flags);
+        OnFloor(c.floor);
+        for (const int32_t i : {19, 20, 21}) data::set_ivalue(i, -1);
+        auto enemy = bt::unit::create_enemy(*bs, UnitInfo(kEnemy), {6, 3}, 4, c.flags, 3);
+        bs->units.insert_or_assign(enemy->id, enemy);
+        enemy->set_dir(5);
+        bt::act::order_list_t orders;
+        bt::logic::handle_unit_defeat(orders, player.get(), *enemy, 0, 0, nullptr, 0, false);
+        const std::vector<int32_t> place{data::get_ivalue(19), data::get_ivalue(20), data::get_ivalue(21)};
+        const std::vector<int32_t> kept{4, 1, 5}, untouched{-1, -1, -1};
+        EXPECT_EQ(place, c.kept ? kept : untouched);
+    }
 }
 
 TEST_F(DefeatRewardServicesTest, DpRewardsScaleAndABossFamilyIsNotedOncePerList) {

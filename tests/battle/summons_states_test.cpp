@@ -482,7 +482,15 @@ TEST_F(PendingSummonTest, ARequestIsServedOnceAndRepeatsFromTheSameState) {
     ASSERT_EQ(orders.size(), 4u);
     EXPECT_EQ(OrdersOf<act::discard_t>(orders).size(), 1u);
     ASSERT_EQ(OrdersOf<act::singly_od>(orders).size(), 1u);
-    EXPECT_EQ(OrdersOf<act::singly_od>(orders)[0]->effect, 35);
+    // The arrival is about the companion twice over: its own chain, waiting for nothing.
+    const act::singly_od& arrival = *OrdersOf<act::singly_od>(orders)[0];
+    EXPECT_EQ(arrival.effect, 35);
+    EXPECT_EQ(arrival.subject, 0);
+    EXPECT_EQ(arrival.targets, (std::vector<int32_t>{first->id, first->id}));
+    EXPECT_FALSE(arrival.waits_for_units);
+    EXPECT_FALSE(arrival.follows_last);
+    EXPECT_EQ(arrival.value, 0.0);
+    EXPECT_EQ(arrival.rect, first->area());
     EXPECT_EQ(OrdersOf<act::add_valet_cockpit_t>(orders).size(), 1u);
     ASSERT_EQ(OrdersOf<act::log_t>(orders).size(), 1u);
     EXPECT_EQ(OrdersOf<act::log_t>(orders)[0]->text.rfind("T300", 0), 0u);

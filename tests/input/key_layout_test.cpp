@@ -39,4 +39,24 @@ TEST(KeyLayoutTest, ALetterIsTheKeyThatPrintsItAndItsNameWhatTheKeyPrints) {
     EXPECT_EQ(in::ScanCodeOfLetter('1'), 0x02);
 }
 
+// A key is named by the capital of the letter it prints: Latin-1, Greek and Cyrillic,
+// the Cyrillic letters of other languages than Russian (ѐ to џ) among them; a letter
+// without a capital of its own in that block keeps its form.
+TEST(KeyLayoutTest, AKeyIsNamedByTheCapitalOfItsLetter) {
+    in::fake_input_system_t input;
+    const struct {
+        char32_t printed;
+        const char* name;
+    } letters[] = {
+        {U'q', "Q"},           {U'\u00E9', "\u00C9"}, {U'\u00FE', "\u00DE"}, {U'\u00F7', "\u00F7"},
+        {U'\u03C9', "\u03A9"}, {U'\u03C2', "\u03C2"}, {U'\u0430', "\u0410"}, {U'\u044F', "\u042F"},
+        {U'\u0450', "\u0400"}, {U'\u0451', "\u0401"}, {U'\u0456', "\u0406"}, {U'\u0457', "\u0407"},
+        {U'\u0458', "\u0408"}, {U'\u045E', "\u040E"}, {U'\u045F', "\u040F"},
+    };
+    for (const auto& l : letters) {
+        input.state().layout[0x1A] = l.printed;
+        EXPECT_EQ(in::KeyLetterName(0x1A), l.name) << static_cast<uint32_t>(l.printed);
+    }
+}
+
 }  // namespace key_layout_test

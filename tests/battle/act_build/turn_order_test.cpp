@@ -158,6 +158,31 @@ TEST_F(TurnOrderTest, EnemiesGoBySideThenPriorityThenFacingThenDistance) {
     }
 }
 
+// Two enemies of two by two cells, one row edge against the other, go by their facing
+// as touching units do, not by their distance from the player (at 5, 5).
+TEST_F(TurnOrderTest, LargeEnemiesTouchingOnARowEdgeGoByTheirFacing) {
+    const struct {
+        const char* name;
+        cell_t a_cell, b_cell;
+        int32_t dir;
+    } rows[] = {
+        {"facing south: the lower one first", {10, 10}, {10, 12}, 4},
+        {"facing north: the upper one first", {10, 2}, {10, 0}, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto a = At(r.a_cell, r.dir);
+        auto b = At(r.b_cell, r.dir);
+        for (const auto& e : {a, b}) {
+            const cell_t at = e->area().begin;
+            e->set_area({at, {at.x + 2, at.z + 2}});
+        }
+        EXPECT_EQ(Sorted({a, b}, true), (std::vector<int32_t>{b->id, a->id}));
+        system.units.erase(a->id);
+        system.units.erase(b->id);
+    }
+}
+
 TEST_F(TurnOrderTest, EqualDistancesGoByTheNearestCompanion) {
     auto a = At({5, 10}, 0);
     auto b = At({10, 5}, 0);

@@ -149,6 +149,14 @@ TEST(MeshLoad, AMeshKeepsItsOwnVertexLayout) {
              Bits({0, 0, 1, 0.5f, 0.6f, 0, 0, 1}) + ",7; }\n",
          d3d::fvf::kXyz | d3d::fvf::kNormal | d3d::fvf::Tex(3) | d3d::fvf::TexCoordSize3(2),
          {{12, {0, 0, 1}}, {24, {0, 0}}, {32, {0.5f, 0.6f}}, {40, {0, 0, 1}}}},
+        {"one-float declarations (a point size and a set)",
+         " DeclData { 2; 0;0;4;0;, 0;0;5;0;; 6; " + Bits({1.5f, 0.25f, 2, 0.5f, 2.5f, 0.75f}) + "; }\n",
+         d3d::fvf::kXyz | d3d::fvf::kPSize | d3d::fvf::Tex(1) | d3d::fvf::TexCoordSizeMask(0),
+         {{12, {2.5f}}, {16, {0.75f}}}},
+        {"a point size of two floats is passed over",
+         " DeclData { 2; 1;0;4;0;, 0;0;5;0;; 9; " + Bits({1, 1, 0.25f, 2, 2, 0.5f, 3, 3, 0.75f}) + "; }\n",
+         d3d::fvf::kXyz | d3d::fvf::Tex(1) | d3d::fvf::TexCoordSizeMask(0),
+         {{12, {0.75f}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
