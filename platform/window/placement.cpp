@@ -20,17 +20,6 @@ constexpr uint32_t kFrameWaitMs = 3000;
 // How long a window about to be shown waits for the window manager to tell its frame.
 constexpr int kFrameAskMs = 500;
 
-// Where the native window's inside stands on the screen, as the window system has it
-// now (a round trip for an X window: SDL's own figure misses a window manager's moves
-// of the frame, such as its putting a window back after full screen).
-bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
-    if (!native) return false;
-    if (const x11::native_t own = x11::NativeOf(native); own && !detail::NativeLost(native))
-        return x11::ScreenOrigin(own, x, y);
-    SDL_GetWindowPosition(native, x, y);
-    return true;
-}
-
 // The screen's free area of the window's display (its bounds less panels and docks);
 // false when the display does not tell it.
 bool FreeArea(SDL_Window* native, SDL_Rect* area) {
@@ -41,7 +30,8 @@ bool FreeArea(SDL_Window* native, SDL_Rect* area) {
 
 // Where a window's inside may stand in `area` with a frame of these widths around it.
 SDL_Rect InsideFrame(const SDL_Rect& area, int left, int top, int right, int bottom) {
-    return {area.x + left, area.y + top, std::max(1, area.w - left - right), std::max(1, area.h - top - bottom)};
+    return {area.x + left, area.y + top, std::max(1, area.w - left - right),
+            std::max(1, area.h - top - bottom)};
 }
 
 // Moves the placement into the room, keeping its size; one too large for it keeps its
@@ -57,13 +47,22 @@ void KeepInRoom(Rect& p, const SDL_Rect& room) {
 
 namespace detail {
 
+bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
+    if (!native) return false;
+    if (const x11::native_t own = x11::NativeOf(native); own && !NativeLost(native))
+        return x11::ScreenOrigin(own, x, y);
+    SDL_GetWindowPosition(native, x, y);
+    return true;
+}
+
 void KeepFrameOnFreeArea(Window* window) {
     if (!window->native || !window->shown_once || (window->style & kWsPopup)) return;
     KeepInRoom(window->placement, detail::ClientRoom(window->native));
 }
 
 void PlaceBeforeShowing(Window* window) {
-    if (!window->native || window->shown_once || (window->style & kWsPopup) || NativeLost(window->native)) return;
+    if (!window->native || window->shown_once || (window->style & kWsPopup) || NativeLost(window->native))
+        return;
     const x11::native_t own = x11::NativeOf(window->native);
     x11::frame_extents_t frame;
     if (!own || !x11::FrameExtentsBeforeMapping(own, &frame, kFrameAskMs)) return;

@@ -27,6 +27,10 @@ uint32_t WindowDpi(Window* window);
 
 namespace detail {
 
+// Where the native window's inside stands on the screen, as the window system has it
+// now (a round trip for an X window: SDL's own figure misses a window manager's moves
+// of the frame, such as its putting a window back after full screen).
+bool NativeScreenOrigin(SDL_Window* native, int* x, int* y);
 // A captioned window shown once (its frame known) is kept where its frame stands on
 // the screen's free area; one too large for it keeps its top left corner there.
 void KeepFrameOnFreeArea(Window* window);

@@ -46,8 +46,9 @@ void LeaveFullScreen(Window* window) {
     }
 }
 
-// A new hidden native window where the last was made, at the window's size and with its
-// frame, that takes over the OpenGL context current on the last (the device's) and
+// A new hidden native window, at the window's size and with its frame, made so that it
+// stands where the window stands now (the player may have moved it since it was first
+// made), that takes over the OpenGL context current on the last (the device's) and
 // replaces it. False, the last kept, when the context is not the last's own or the new
 // window cannot take it.
 bool RemakeNative(Window* window) {
@@ -56,12 +57,24 @@ bool RemakeNative(Window* window) {
     if (!context || SDL_GL_GetCurrentWindow() != last) return false;
     const uint32_t flags = (window->ex_style & kWsExTopmost) ? SDL_WINDOW_ALWAYS_ON_TOP : 0;
     const int32_t w = std::max(1, window->placement.width()), h = std::max(1, window->placement.height());
-    SDL_Window* fresh = detail::MakeNativeTakingContext(window->title.c_str(), window->made_x, window->made_y,
-                                                        w, h, flags, last, context);
+    // The manager puts a window made at (x, y) at (x, y) plus its shift; SDL's own
+    // figure of the place can be the one it was made at, or where the player moved it.
+    int32_t x = window->made_x, y = window->made_y;
+    if (window->stood_frame_known && window->frame_margin_known) {
+        x = window->stood_frame_x + window->frame_margin_x;
+        y = window->stood_frame_y + window->frame_margin_y;
+    } else if (window->stood_known) {
+        x = window->stood_x - window->mapped_shift_x;
+        y = window->stood_y - window->mapped_shift_y;
+    }
+    SDL_Window* fresh =
+        detail::MakeNativeTakingContext(window->title.c_str(), x, y, w, h, flags, last, context);
     if (!fresh) return false;
     window->native = fresh;
     window->native_id = SDL_GetWindowID(fresh);
-    window->placement = {window->made_x, window->made_y, window->made_x + w, window->made_y + h};
+    window->made_x = x;
+    window->made_y = y;
+    window->placement = {x, y, x + w, y + h};
     window->shown_once = false;
     window->framed_at = 0;
     SetWindowIcon(window, IconPicture(window->icon));
@@ -88,12 +101,18 @@ void ShowNative(Window* window) {
     SDL_Window* native = window->native;
     if (!native || detail::NativeLost(native)) return;
     detail::PlaceBeforeShowing(window);
+    int before_x = 0, before_y = 0;
+    SDL_GetWindowPosition(native, &before_x, &before_y);
     SDL_ShowWindow(native);
     if (window->shown_once) return;
     window->shown_once = true;
     detail::PumpNativeEvents();
-    detail::KeepFrameOnFreeArea(window);
     int x = 0, y = 0;
+    if (detail::NativeScreenOrigin(native, &x, &y)) {
+        window->mapped_shift_x = x - before_x;
+        window->mapped_shift_y = y - before_y;
+    }
+    detail::KeepFrameOnFreeArea(window);
     SDL_GetWindowPosition(native, &x, &y);
     if (x != window->placement.left || y != window->placement.top)
         SDL_SetWindowPosition(native, window->placement.left, window->placement.top);
@@ -349,6 +368,27 @@ void BringToForeground(Window* window) {
 
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     if (!IsWindow(window)) return;
+    SDL_Window* native = window->native;
+    // Going to full screen: where the window stands now, the player's last move
+    // included, is where it comes back.
+    const bool framed_now = native && window->shown_once && !(window->style & kWsPopup) &&
+                            !(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN) &&
+                            !detail::NativeLost(native);
+    if ((style & kWsPopup) && framed_now) {
+        int x = 0, y = 0;
+        window->stood_known = detail::NativeScreenOrigin(native, &x, &y);
+        window->stood_x = x;
+        window->stood_y = y;
+        int frame_x = 0, frame_y = 0;
+        window->stood_frame_known = x11::FrameOrigin(x11::NativeOf(native), &frame_x, &frame_y);
+        window->stood_frame_x = frame_x;
+        window->stood_frame_y = frame_y;
+        if (window->stood_frame_known && !window->frame_margin_known) {
+            window->frame_margin_known = true;
+            window->frame_margin_x = window->made_x - frame_x;
+            window->frame_margin_y = window->made_y - frame_y;
+        }
+    }
     window->style = style & ~kWsVisible;
     // A window with a frame is not full screen; and SDL keeps the frame and the
     // stacking of a full-screen window as they were, so that it would come back
@@ -356,7 +396,6 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     // that takes a window's place from where it was made puts one back from full
     // screen elsewhere (weston's: 32 px up and left, every time) and takes no move
     // to mend it: there the window is made anew, with its frame, once shown again.
-    SDL_Window* native = window->native;
     const bool leaves_full_screen =
         native && !(style & kWsPopup) && (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
     if (leaves_full_screen)

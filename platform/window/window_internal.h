@@ -28,11 +28,25 @@ public:
     bool visible = false;
     bool shown_once = false;  // the native window has been mapped
     // Where the native window was made: under a manager that places windows where they
-    // were made and takes no move (weston's for its X server) it stands there.
+    // were made and takes no move (weston's for its X server) it stands there, shifted
+    // by what that manager adds (its frame): the shift seen when the window was mapped.
     int32_t made_x = 0, made_y = 0;
+    int32_t mapped_shift_x = 0, mapped_shift_y = 0;
+    // Where the inside stood on the screen when the window last went to full screen
+    // (the player may have moved it there), as the window system had it.
+    bool stood_known = false;
+    int32_t stood_x = 0, stood_y = 0;
+    // And where the frame that held it stood, when a manager put it in one. Such a
+    // manager puts a window made at (x, y) in a frame at (x, y) less its own margin
+    // (weston's, a shadow's), and frames it only some time after mapping: the margin is
+    // taken the first time the window goes to full screen (made_x less the frame's x).
+    bool stood_frame_known = false;
+    int32_t stood_frame_x = 0, stood_frame_y = 0;
+    bool frame_margin_known = false;
+    int32_t frame_margin_x = 0, frame_margin_y = 0;
     // Back from full screen under such a manager: the native window is made anew where
-    // the last was made when the window is next shown (that manager's own way back
-    // puts it elsewhere).
+    // the window stood before full screen when it is next shown (that manager's own way
+    // back puts it elsewhere).
     bool remake_on_show = false;
     bool minimized = false;
     bool needs_paint = false;

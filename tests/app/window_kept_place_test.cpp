@@ -234,3 +234,92 @@ TEST_F(WindowPlaceTest, UnderAManagerPlacingWindowsWhereMadeTheWindowBackFromFul
 }
 
 }  // namespace window_kept_place_test
+
+namespace window_kept_place_test {
+
+// Under such a manager, a window the player moved comes back from full screen where the
+// player put it, not where it stood at start-up; and the window made anew there is drawn
+// into and takes the keys.
+TEST_F(WindowPlaceTest, UnderAManagerPlacingWindowsWhereMadeTheMovedWindowComesBackWhereItWasMoved) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    constexpr const char* kGameWindow = "ostralim_20 trial";
+    constexpr int kWidth = 640, kHeight = 360;
+    const std::string name =
+        StartPlacingDesktop(1600, 1000, x_input::PlacingManager::kind_t::kPlacesWhereMade);
+    ASSERT_FALSE(name.empty());
+    x_input::XPerson person;
+    ASSERT_TRUE(person.Open(name));
+    SetDword("ScreenWidth", kWidth);
+    SetDword("ScreenHeight", kHeight);
+    SetDword("ConnectNetwork", 0);
+    SetDword("AutoUpdate", 0);
+    StoreWindowRect({200, 150, 200 + kWidth, 150 + kHeight});
+    const pid_t pid = Start(0, {{"DISPLAY", name},
+                                {"SDL_VIDEODRIVER", "x11"},
+                                {"SDL_AUDIODRIVER", "no-such-device"},
+                                {"QUENLOW_TRACE", "1"}});
+    const auto log = [&] { return sandbox_.ReadFile(game_program_test::kLog); };
+    const auto count = [&](const std::string& text) {
+        const std::string all = log();
+        size_t n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    };
+    // Presses the key (with Alt held) at the game's window until the log holds the text
+    // once more than before.
+    const auto press_until = [&](const std::string& key, bool alt, const std::string& text) {
+        const size_t before = count(text);
+        for (int i = 0; i < 10; ++i) {
+            person.Focus(kGameWindow);
+            if (alt) person.Down("Alt_L");
+            person.Tap(key);
+            if (alt) person.Up("Alt_L");
+            if (WaitUntil(
+                    pid, [&] { return count(text) > before; }, 5s))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitForLog(pid, "trace: launcher tab 0 shown")) << Stderr();
+    ASSERT_TRUE(press_until("Return", false, "trial: top")) << "the launcher did not start the game";
+    ASSERT_TRUE(WaitForLog(pid, "trial: the title is shown")) << Stderr();
+
+    // The player drags the window elsewhere; the game hears of it.
+    constexpr int kMovedX = 500, kMovedY = 420;
+    ASSERT_TRUE(placing_.MoveMapped(kWidth, kHeight, kMovedX, kMovedY)) << "the game's window is not mapped";
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(WaitUntil(pid, [&] {
+        return person.WindowRect(kGameWindow, &x, &y, &width, &height) && x == kMovedX && y == kMovedY;
+    })) << "the window was not moved";
+
+    ASSERT_TRUE(press_until("Return", true, "Changed fullscreen mode")) << "no full screen";
+    ASSERT_TRUE(press_until("Return", true, "Changed windowed mode")) << "not back in a window";
+    ASSERT_TRUE(WaitUntil(pid, [&] {
+        return person.WindowRect(kGameWindow, &x, &y, &width, &height) && width == kWidth;
+    })) << "the game's window is not shown";
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(kMovedX, kMovedY));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(kWidth, kHeight));
+
+    // Drawn into: the title's picture fills the window (the design area is the window's
+    // shape), far from the black of a window nobody draws.
+    const auto lit_share = [&] {
+        const platform::d3d::ArgbImage screen = person.Screen();
+        size_t lit = 0;
+        for (int row = std::max(0, y); row < std::min<int>(y + height, static_cast<int>(screen.height));
+             ++row)
+            for (int col = std::max(0, x); col < std::min<int>(x + width, static_cast<int>(screen.width));
+                 ++col)
+                if ((screen.pixels[size_t(row) * screen.width + size_t(col)] & 0xFFFFFF) > 0x101010) ++lit;
+        return static_cast<double>(lit) / (kWidth * kHeight);
+    };
+    EXPECT_TRUE(WaitUntil(
+        pid, [&] { return lit_share() > 0.5; }, 60s, 200ms))
+        << "the window shows no picture (" << lit_share() << " of it lit)";
+    // Takes the keys: Down moves the title's cursor.
+    EXPECT_TRUE(press_until("Down", false, "trace: title item ")) << "the window takes no keys";
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(Wait(pid).has_value());
+}
+
+}  // namespace window_kept_place_test

@@ -221,6 +221,28 @@ std::vector<PlacingManager::move_t> PlacingManager::RefusedMoves() const {
     return refused_moves_;
 }
 
+bool PlacingManager::MoveMapped(int width, int height, int x, int y) {
+    {
+        std::lock_guard lock(mutex_);
+        move_ = move_request_t{width, height, x, y};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard lock(mutex_);
+            if (move_->done) {
+                const bool moved = move_->moved;
+                move_.reset();
+                return moved;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard lock(mutex_);
+    move_.reset();
+    return false;
+}
+
 void PlacingManager::Run(Display* display) {
     const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
@@ -234,6 +256,22 @@ void PlacingManager::Run(Display* display) {
         return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
     };
     while (!stop_) {
+        {
+            std::lock_guard lock(mutex_);
+            if (move_ && !move_->done) {
+                for (const Window w : mapped) {
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(display, w, &a) && a.width == move_->width &&
+                        a.height == move_->height) {
+                        XMoveWindow(display, w, move_->x, move_->y);
+                        move_->moved = true;
+                        break;
+                    }
+                }
+                XSync(display, False);
+                move_->done = true;
+            }
+        }
         if (XPending(display) == 0) {
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
             poll(&fd, 1, 20);

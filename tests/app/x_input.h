@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,10 +98,19 @@ public:
         int x, y, width, height;
     };
     std::vector<mapped_t> Mapped() const;
+    // Moves the mapped window of that size so that its inside stands at (x, y), as a
+    // person dragging its frame does; false when none is mapped or it was not moved in
+    // time.
+    bool MoveMapped(int width, int height, int x, int y);
 
 private:
+    struct move_request_t {
+        int width, height, x, y;
+        bool done = false, moved = false;
+    };
     void Run(_XDisplay* display);
     kind_t kind_ = kind_t::kTellsFrames;
+    std::optional<move_request_t> move_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;

@@ -239,6 +239,25 @@ bool ScreenOrigin(const native_t& window, int* x, int* y) {
                                  &child) != 0;
 }
 
+bool FrameOrigin(const native_t& window, int* x, int* y) {
+    if (!window || DisplayLost(window.display)) return false;
+    error_scope_t scope(window.display);
+    const ::Window root = DefaultRootWindow(window.display);
+    ::Window at = window.window, top = 0;
+    // A few steps at most: a manager's frame, perhaps inside a window of its own.
+    for (int step = 0; step < 8 && at != root; ++step) {
+        ::Window root_back = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(window.display, at, &root_back, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        top = at;
+        at = parent;
+    }
+    if (at != root || top == window.window || top == 0) return false;
+    ::Window child = 0;
+    return XTranslateCoordinates(window.display, top, root, 0, 0, x, y, &child) != 0 && scope.Errors() == 0;
+}
+
 namespace {
 
 // The four numbers of the window's _NET_FRAME_EXTENTS; false while it has none.

@@ -62,6 +62,10 @@ double ResourceDpi();
 // Where the window's inside stands on the screen now (a round trip: SDL's own figure
 // misses a window manager's moves of the frame); false when it cannot be told.
 bool ScreenOrigin(const native_t& window, int* x, int* y);
+// Where the frame a window manager put the window in (the window's top-level ancestor
+// below the root) stands on the screen; false when the window is not in one (a manager
+// that does not reparent) or the server cannot tell.
+bool FrameOrigin(const native_t& window, int* x, int* y);
 // The frame a window manager will put around the window, asked of it before the
 // window is mapped (_NET_REQUEST_FRAME_EXTENTS), so that the window can be mapped where
 // its inside is to stand: a compositor that places windows itself ignores moves after
