@@ -182,7 +182,8 @@ local function tell_money(given, words)
   print("trial: the traders give " .. given .. " money")
   if replay then return false end
   _name("Trader")
-  _text("Here are " .. given .. " money " .. words .. ".")
+  _text("Here is " .. given .. " money " .. words[1])
+  _text(words[2])
   _page(6, 0, false)
   return true
 end
@@ -196,11 +197,11 @@ end
 -- The camp visit's stages in order, each with its switch: `open` opens its camp
 -- (true) or passes it by (false), `closed` tells how it closed (true: wait a step).
 -- A stage's `gift` gives money before its camp opens (the money given) and `words`
--- say what for.
+-- say what for, in the two lines of the trader's page.
 local visit_stages = {
   { wanted = shop_first,
     gift = function() return top_up_purse(120) end,
-    words = "for the goblins' trinkets: spend them at my stall",
+    words = { "for the goblins' trinkets.", "Spend it at my stall." },
     open = function()
       print("trial: the shop opens")
       _DAT_Camp(2, { 0x06000001, 0x06000002 })
@@ -214,7 +215,7 @@ local visit_stages = {
       if BTL_GetValetYourikiRank(600) >= 1 then return 0 end
       return top_up_purse(2000)
     end,
-    words = "for your finds: the barn can raise Ruri with them",
+    words = { "for your finds.", "The barn can raise Ruri with it." },
     open = function()
       ready_companion_for_raising()
       print("trial: the storage opens")
@@ -238,7 +239,7 @@ local visit_stages = {
   { wanted = gear_first,
     -- 3000 money raise the sword by two levels.
     gift = function() return top_up_purse(3000) end,
-    words = "for the cave's ore: the refinery can hone your sword with them",
+    words = { "for the cave's ore.", "The refinery can hone your sword with it." },
     open = function()
       print("trial: the refinery opens")
       _DAT_Camp(3)

@@ -538,6 +538,7 @@ TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheF
     // money the barn and the refinery need is given before the storage and the refinery
     // open, and a trader says so first: Enter reads the line on.
     std::string previous = "trial: stage camp";
+    int lines = 0;
     for (const auto& [opens, closed, paid] :
          {std::tuple{"trial: the shop opens", "trial: the shop closed", false},
           std::tuple{"trial: the storage opens", "trial: the storage closed", true},
@@ -553,6 +554,9 @@ TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheF
             };
             ASSERT_TRUE(Until(told, 60s)) << "money given with no word before \"" << opens << "\"\n" << Log();
             EXPECT_FALSE(Logged(opens)) << "the camp opened over the trader's line\n" << Log();
+            d3d::ArgbImage line;
+            Settled(&line, 30s);
+            KeepScreen(std::string("traders_line_") + std::to_string(++lines));
             ASSERT_TRUE(PressUntilLogged("Return", opens, 20, 2000ms)) << Log();
         }
         ASSERT_TRUE(Until([&] { return Logged(opens); }, 60s)) << Log();
