@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/news_page.h"
 #include "app/page_trace.h"
@@ -47,7 +48,8 @@ constexpr int kNewsTab = 0, kSettingsTab = 1;
 struct launcher_state_t {
     int result = 0;
     int tab = kNewsTab;
-    int64_t pad_tool = -1;  // the pad tool's process while it runs
+    int64_t pad_tool = -1;   // the pad tool's process while it runs
+    bool news_told = false;  // the log has said what became of the news page
 };
 
 // The path is handed to other programs (the web engine, the desktop, the pad tool):
@@ -92,10 +94,19 @@ struct news_page_t {
     std::unique_ptr<CWebEvent> sink;
     bool engine_loading = false;  // the page opens once the engine is loaded and started
     int navigate_in = 0;          // ticks until the made view navigates (0: none)
+    bool* told = nullptr;         // the launcher's own: set once the log has said
 };
 
 void OpenNewsPage(pw::DialogPage& page, news_page_t& news);
 void NavigateNewsPage(news_page_t& news);
+
+// What became of the news page is logged once a launcher: each visit of its tab makes
+// the page anew, and the log is read by people.
+void TellNewsPage(news_page_t& news, const std::string& line) {
+    if (news.told && *news.told) return;
+    if (news.told) *news.told = true;
+    WriteLogLine("Launcher: %s", line.c_str());
+}
 
 // Starts the engine's load off the loop, where there is a page and a display to show it
 // on (once: a no-op after). The toolkit's and the engine's warnings are for the log,
@@ -111,7 +122,7 @@ void LoadNewsEngine() {
 // after.
 void PrepareNewsPage(pw::DialogPage& page, news_page_t& news) {
     if (NewsPageAddress().empty()) {
-        WriteLogLine("Launcher: no news page to show (no doc/index.html, no news server)");
+        TellNewsPage(news, "no news page to show (no doc/index.html, no news server)");
         return;
     }
     if (pw::WebEngineCanStart()) {
@@ -161,7 +172,7 @@ void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     news.view = pw::CreateWebView(settings, &why);
     CheckCLocaleAfter("the web engine");
     if (!news.view) {
-        WriteLogLine("Launcher: the news page is not shown: %s", why.c_str());
+        TellNewsPage(news, "the news page is not shown: " + why);
         page.Add(kNewsNotShown, pw::LabelControl("お知らせはここには表示できません（" + why + "）。"));
         page.Add(kNewsInBrowser, pw::ButtonControl("ブラウザで開く"));
         return;
@@ -176,7 +187,7 @@ void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
 
 void NavigateNewsPage(news_page_t& news) {
     news.view->Navigate(NewsPageAddress());
-    WriteLogLine("Launcher: the news page is shown");
+    TellNewsPage(news, "the news page is shown");
 }
 
 void CloseNewsPage(pw::DialogPage& page, news_page_t& news) {
@@ -252,6 +263,7 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
     pw::DialogPage page(settings_tab ? 129 : 128, {});
     pw::PageEvents tab_events;
     news_page_t news;
+    news.told = &state.news_told;
     if (settings_tab) {
         LayoutScreenSettingsPage(page);
         tab_events = ScreenSettingsPageEvents();

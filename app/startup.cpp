@@ -145,7 +145,14 @@ void LogProductHeader() {
         WriteLogLine("Time:            %04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     }
-    WriteLogLine("ExecutePath:     %s", LoggedPath(GetModulePathA().c_str()).c_str());
+    // The program file the system runs; a game folder set apart from it
+    // ($QUENLOW_PROGRAM_DIR) is named on a line of its own.
+    const std::string program = platform::os::ExecutableFile();
+    WriteLogLineW(L"ExecutePath:     %ls", LoggedPathW(platform::os::WideFromUtf8(program).c_str()).c_str());
+    const std::string folder = platform::os::RealPath(platform::os::ProgramFolder());
+    if (folder != program.substr(0, program.find_last_of('/') + 1))
+        WriteLogLineW(L"ProgramPath:     %ls",
+                      LoggedPathW(platform::os::WideFromUtf8(folder).c_str()).c_str());
     WriteLogLineW(L"WritePath:       %ls", LoggedPathW(GetDataPathW(g_save_path_table, 0, L"")).c_str());
     WriteLogLineW(L"LogPath:         %ls", LoggedPathW(GetLogPath()).c_str());
 }

@@ -81,9 +81,15 @@ void item_data_t::add_equip_comparison(parts_t& parts, const data::item_t& shown
 }
 
 void item_data_t::show_detail(parts_t& parts, int32_t mode) const {
-    if (item.id == 0 || is_unidentified(item)) return;
+    if (item.id == 0) return;
     io_t* io = system ? system->io_raw : nullptr;
     balloon_viewer_t* balloon = system ? system->balloon_part.get() : nullptr;
+    // An item nobody knows yet shows nothing of what it does, but the balloon still
+    // names it (its generic name), as the belongings do: an empty balloon reads as a fault.
+    if (is_unidentified(item)) {
+        if (balloon) parts.push_back(describe_item(*balloon, item, 0, io));
+        return;
+    }
     status_viewer_t* status = item_rows_local::status_of(system);
     const int32_t kind = item.kind();
     const info::skillinf_t* skill = find_skillinf_by_value(item.id);

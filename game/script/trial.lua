@@ -20,7 +20,9 @@
 -- dungeon hands over to it when the third floor is left, and it goes back down when
 -- the last camp has closed. The camps open over the camp's picture, after a line of
 -- Aya's (not in a replay). The script is held while a camp is open; when it has
--- closed (Escape), the script logs how. First the shop (_DAT_Camp(2, {herb, bun}))
+-- closed (Escape), the script logs how. Where a camp needs more money than the purse
+-- holds, a trader gives it first and says so in a line of the message window (a
+-- replay only logs "trial: the traders give N money"). First the shop (_DAT_Camp(2, {herb, bun}))
 -- with at least 120 money in the purse: "Buy" lists the goods with their prices, a
 -- decided row asks how many, and the money block shows the price and what is left;
 -- "Sell" offers the belongings back; its "Result" is logged (1 sold, 2 bought, 3
@@ -73,6 +75,8 @@ local start = 0
 local visit_arrived = false
 local visit_next = 1
 local visit_open = nil
+-- The money of the next stage has been given (and told).
+local visit_paid = false
 
 function _trial_exist_(label)
   return label == "top" or label == "restart" or label == "menu" or label == "visit" or
@@ -87,6 +91,7 @@ function _trial_jump_(label)
   visit_arrived = false
   visit_next = 1
   visit_open = nil
+  visit_paid = false
   opening_reset()
   cave_mouth_reset()
   title_shown = false
@@ -155,13 +160,32 @@ local function join_companion()
   BTL_SetValetActive(600, true)
 end
 
--- Before the barn: Ruri has gathered the youriki points of her first rank on the way,
--- and the purse holds the price of a level and of that rank, so that the barn's
--- "Build-up" and "Youriki" can raise her (once: a raised Ruri keeps what she has).
+-- Before the barn: Ruri has gathered the youriki points of her first rank on the way
+-- (once: a raised Ruri keeps what she has); the money for the barn is the storage
+-- stage's gift.
 local function ready_companion_for_raising()
   if BTL_GetValetYourikiRank(600) >= 1 then return end
   if BTL_GetValetYouriki(600) < 10 then BTL_SetValetYouriki(600, 10) end
-  if DAT_GetSigned(3) < 2000 then DAT_SetSigned(3, 2000) end
+end
+
+-- Fills the purse up to `least` money: the money given, 0 when it held that much.
+local function top_up_purse(least)
+  local held = DAT_GetSigned(3)
+  if held >= least then return 0 end
+  DAT_SetSigned(3, least)
+  return least - held
+end
+
+-- Money given is told as every gift is: a trader's line in the message window (true:
+-- the script waits for the page); a replay only logs it.
+local function tell_money(given, words)
+  print("trial: the traders give " .. given .. " money")
+  if replay then return false end
+  _name("Trader")
+  _text("Here is " .. given .. " money " .. words[1])
+  _text(words[2])
+  _page(6, 0, false)
+  return true
 end
 
 -- Down into the cave, at the floor the dungeon keeps.
@@ -172,16 +196,26 @@ end
 
 -- The camp visit's stages in order, each with its switch: `open` opens its camp
 -- (true) or passes it by (false), `closed` tells how it closed (true: wait a step).
+-- A stage's `gift` gives money before its camp opens (the money given) and `words`
+-- say what for, in the two lines of the trader's page.
 local visit_stages = {
   { wanted = shop_first,
+    gift = function() return top_up_purse(120) end,
+    words = { "for the goblins' trinkets.", "Spend it at my stall." },
     open = function()
-      if DAT_GetSigned(3) < 120 then DAT_SetSigned(3, 120) end
       print("trial: the shop opens")
       _DAT_Camp(2, { 0x06000001, 0x06000002 })
       return true
     end,
     closed = function() print("trial: the shop closed with Result " .. GetVar("Result")) end },
   { wanted = gear_first,
+    -- The price of a level and of Ruri's first rank, so that the barn's "Build-up"
+    -- and "Youriki" can raise her (not once she is raised).
+    gift = function()
+      if BTL_GetValetYourikiRank(600) >= 1 then return 0 end
+      return top_up_purse(2000)
+    end,
+    words = { "for your finds.", "The barn can raise Ruri with it." },
     open = function()
       ready_companion_for_raising()
       print("trial: the storage opens")
@@ -203,9 +237,10 @@ local visit_stages = {
       print("trial: the barn closed with " .. BTL_GetYoukon() .. " youkon in the stock")
     end },
   { wanted = gear_first,
+    -- 3000 money raise the sword by two levels.
+    gift = function() return top_up_purse(3000) end,
+    words = { "for the cave's ore.", "The refinery can hone your sword with it." },
     open = function()
-      -- 3000 money raise the sword by two levels.
-      if DAT_GetSigned(3) < 3000 then DAT_SetSigned(3, 3000) end
       print("trial: the refinery opens")
       _DAT_Camp(3)
       return true
@@ -263,6 +298,12 @@ local function visit_step()
   end
   while visit_next <= #visit_stages do
     local stage = visit_stages[visit_next]
+    if stage.wanted and stage.gift and not visit_paid then
+      visit_paid = true
+      local given = stage.gift()
+      if given > 0 and tell_money(given, stage.words) then return nil, nil, nil end
+    end
+    visit_paid = false
     visit_next = visit_next + 1
     if stage.wanted and stage.open() then
       visit_open = stage

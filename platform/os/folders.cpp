@@ -122,6 +122,10 @@ std::string ModuleFilePath() {
     return ProgramFolder() + exe.substr(exe.find_last_of('/') + 1);
 }
 
+std::string ExecutableFile() {
+    return ExecutablePath();
+}
+
 std::string ProgramFolder() {
     return NarrowSafe(RealProgramFolder());
 }

@@ -20,6 +20,9 @@ namespace platform::os {
 // Full path of the program file. With $QUENLOW_PROGRAM_DIR set, that folder
 // followed by the executable's own file name.
 std::string ModuleFilePath();
+// The program file as the system runs it (/proc/self/exe), whatever
+// $QUENLOW_PROGRAM_DIR says; empty when the system does not tell.
+std::string ExecutableFile();
 std::string ProgramFolder();
 std::string DocumentsFolder();
 std::string TempFolder();

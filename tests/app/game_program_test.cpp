@@ -196,7 +196,11 @@ TEST_F(GameProgramTest, RunsFromFoldersWhoseNamesShiftJisCannotHold) {
     EXPECT_NE(log.find("trial: the title is shown"), std::string::npos) << log;
     // The log names the folders as the player knows them (the letters its Shift-JIS
     // lacks escaped), never by the handle the game reaches them through.
-    EXPECT_NE(log.find("ExecutePath:     " + sandbox_.root() + "gam\\u00E9/"), std::string::npos) << log;
+    // The program is named as the system runs it, and the game folder apart from it.
+    EXPECT_NE(log.find("ExecutePath:     " + fs::canonical(QUENLOW_GAME_PROGRAM).string() + "\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ProgramPath:     " + sandbox_.root() + "gam\\u00E9/\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("WritePath:       " + sandbox_.root() + "donn\\u00E9\\u00E9s/HalvessaWorks/"),
               std::string::npos)
         << log;

@@ -144,6 +144,31 @@ TEST_F(LauncherTest, WithoutAWebEngineTheNewsTabSaysSoAndOffersTheBrowser) {
     EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
+// Each visit of the news tab makes its page anew; the log says what became of it once.
+TEST_F(LauncherTest, TheNewsTabVisitedAgainIsLoggedOnce) {
+    sandbox_.WriteFile("program/doc/index.html", "<html></html>");
+    pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
+    const std::string log_path = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+    ASSERT_EQ(log_path.rfind(sandbox_.root(), 0), 0u) << log_path;
+    sandbox_.WriteFile(log_path.substr(sandbox_.root().size()), "");
+    std::vector<int> visits;
+    pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        visits.push_back(page.resource());
+        if (visits.size() < 4)
+            page.RequestTab(page.resource() == 128 ? 1 : 0);
+        else
+            notify(1);
+    });
+    EXPECT_EQ(app::RunLauncher(), app::kLauncherStart);
+    pw::SetDialogPageHook({});
+    EXPECT_EQ(visits, (std::vector<int>{128, 129, 128, 129}));
+    std::ifstream in(log_path, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = "Launcher: the news page is not shown: no X11 display to show it on\r\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+}
+
 TEST_F(LauncherTest, TheNewsPageIsTheServerOnlyWhenAllowedAndSet) {
     EXPECT_EQ(app::NewsPageAddress(), "");  // offline and no local page
     sandbox_.WriteFile("program/doc/index.html", "<html></html>");

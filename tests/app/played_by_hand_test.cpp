@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
@@ -533,15 +534,35 @@ TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheF
     ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
     ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
     ASSERT_TRUE(PressUntilLogged("Return", "trial: the shop opens", 30, 2000ms)) << Log();
-    // Each camp closes with Escape; the next waits for its own line before its key.
-    for (const auto& [opens, closed] :
-         {std::pair{"trial: the shop opens", "trial: the shop closed"},
-          std::pair{"trial: the storage opens", "trial: the storage closed"},
-          std::pair{"trial: the barn opens", "trial: the barn closed"},
-          std::pair{"trial: the refinery opens", "trial: the refinery closed"}}) {
+    // Each camp closes with Escape; the next waits for its own line before its key. The
+    // money the barn and the refinery need is given before the storage and the refinery
+    // open, and a trader says so first: Enter reads the line on.
+    std::string previous = "trial: stage camp";
+    int lines = 0;
+    for (const auto& [opens, closed, paid] :
+         {std::tuple{"trial: the shop opens", "trial: the shop closed", false},
+          std::tuple{"trial: the storage opens", "trial: the storage closed", true},
+          std::tuple{"trial: the barn opens", "trial: the barn closed", false},
+          std::tuple{"trial: the refinery opens", "trial: the refinery closed", true}}) {
+        if (paid) {
+            // The trader's line follows the camp before.
+            const auto told = [&] {
+                const std::string log = Log();
+                const size_t before = log.rfind(previous);
+                return before != std::string::npos &&
+                       log.find("trial: the traders give ", before) != std::string::npos;
+            };
+            ASSERT_TRUE(Until(told, 60s)) << "money given with no word before \"" << opens << "\"\n" << Log();
+            EXPECT_FALSE(Logged(opens)) << "the camp opened over the trader's line\n" << Log();
+            d3d::ArgbImage line;
+            Settled(&line, 30s);
+            KeepScreen(std::string("traders_line_") + std::to_string(++lines));
+            ASSERT_TRUE(PressUntilLogged("Return", opens, 20, 2000ms)) << Log();
+        }
         ASSERT_TRUE(Until([&] { return Logged(opens); }, 60s)) << Log();
         ASSERT_TRUE(Until([&] { return TopProcess() == "Camp"; }, 60s)) << Log();
         ASSERT_TRUE(PressUntilLogged("Escape", closed, 6, 5000ms)) << Log();
+        previous = closed;
     }
     ASSERT_TRUE(Until([&] { return Logged("trial: the rest camp opens"); }, 60s)) << Log();
     ASSERT_TRUE(Until([&] { return TopProcess() == "Camp"; }, 60s)) << Log();

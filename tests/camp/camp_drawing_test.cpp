@@ -430,6 +430,36 @@ TEST_P(CampDrawingOnScreens, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatus
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), Golden("shop_goods_quantity.png"), 24, 120));
 }
 
+// The sale of a stack nobody knows yet: the quantity window beside its row, and the
+// balloon naming it by its generic name (nothing more of it is told).
+TEST_F(CampDrawing, TheSaleOfAnUnknownStackNamesItInTheQuantityWindowsBalloon) {
+    constexpr int32_t kPotion = 0x06000004;
+    UsePlaceData(
+        {{161, "Sell %d"}, {178, "Belongings         Price"}, {143, "???"}}, {{kPotion, "Murky Potion"}},
+        {data_testing::ItemRecord({.id = kPotion, .kind = 10, .flags = 0, .stack_limit = 9, .price = 8})},
+        100);
+    data::item_t potion = data::item_t::make(kPotion, 2);
+    potion.flags = (potion.flags & ~data::kItemIdentified) | data::kItemUnidentified;
+    potion.stack = 3;
+    data::items_list().modify_entries() = {potion};
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_script(2, {}));
+    Frame();
+    Command(60);
+    Frame();
+    std::shared_ptr<itemlike_menu_t> list;
+    for (const auto& node : running_camp()->nodes)
+        if (auto l = std::dynamic_pointer_cast<itemlike_menu_t>(node)) list = l;
+    ASSERT_TRUE(list && list->window);
+    for (int32_t row = 0; menu2::CMenu2Item* item = list->current_item(row); ++row)
+        if (row_of(*list->window, item)) {
+            inputter::state_t state;
+            list->on_decide(state, item, list->window->data_of_item(item), false);
+            break;
+        }
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "shop_sale_unknown_quantity.png", 24, 8));
+}
+
 // The belongings at the shop, the commands of a stack of herbs opened over the list's
 // right edge: the stacks' counts end before that window, so the herbs' "x3" and the
 // buns' "x2" below stay in sight.

@@ -543,6 +543,30 @@ TEST_F(CampMenus, SellingTakesFromEveryStackOfTheItemAndEquipmentOneAtATime) {
     EXPECT_TRUE(dynamic_cast<shop_t*>(running_camp()->place_raw)->sold);
 }
 
+// An item nobody knows yet, offered for sale: the quantity window's balloon names it by
+// its generic name, as the belongings' balloon does, and tells nothing more of it.
+TEST_F(CampMenus, SellingAnUnknownItemNamesItInTheQuantityWindowsBalloon) {
+    WriteTexts({{0, {{161, {"Sell %d"}}, {57, {"Back", "Close this menu and go back."}}}},
+                {1, {{kHerb, {"Healing Herb", "", "", "", "", "Murky potion"}}}}});
+    data::item_t unknown = Item(kHerb, 2);
+    unknown.flags = (unknown.flags & ~data::kItemIdentified) | data::kItemUnidentified;
+    Carry({unknown});
+    ASSERT_TRUE(open_from_script(2, {}));
+    Decide(*Node<place_command_menu_t>(), 60);
+    DecideListRow(*Node<itemlike_menu_t>(), 0);
+    auto quantity = Node<buy_menu_t>();
+    ASSERT_TRUE(quantity && quantity->window);
+    balloon_viewer_t& balloon = *running_camp()->balloon_part;
+    std::vector<std::tuple<int32_t, double, std::string>> shown;
+    for (const auto& part : quantity->detail_parts)
+        for (const auto& text : PageTexts(balloon, part)) shown.push_back(text);
+    data::item_t same = unknown;
+    const auto named = PageTexts(balloon, describe_item(balloon, same, 0, nullptr));
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_FALSE(std::get<2>(named[0]).empty());
+    EXPECT_EQ(shown, named);
+}
+
 // ---- the blocks ---------------------------------------------------------------------------------------
 
 TEST_F(CampMenus, TheMoneyBlockShowsTheNewestLiveChangeAndWritesTheAmountBack) {
