@@ -5,6 +5,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "app/cursor.h"
 #include "app/debug_overlay.h"
@@ -156,6 +157,36 @@ namespace frame_local {
 // same way again, so none tries until a switch is asked for anew.
 bool g_reset_given_up = false;
 
+// The overlay drew over the last frame: a menu or a box stood there, over the black
+// bars too, where the game draws nothing.
+bool g_overlay_drawn = false;
+
+// The black bars around the design area are cleared, as a frame without the overlay
+// left them: whatever the overlay drew over them goes with it.
+void ClearLetterboxBars(d3d::Device* device) {
+    const int32_t w = static_cast<int32_t>(g_d3d_app->present.back_buffer_width);
+    const int32_t h = static_cast<int32_t>(g_d3d_app->present.back_buffer_height);
+    const LetterboxRect& box = g_letterbox;
+    const d3d::Rect bars[] = {{0, 0, w, box.top},
+                              {0, box.bottom, w, h},
+                              {0, box.top, box.left, box.bottom},
+                              {box.right, box.top, w, box.bottom}};
+    d3d::Viewport kept{};
+    device->GetViewport(&kept);
+    uint32_t scissor = 0;
+    device->GetRenderState(d3d::rs::kScissorTestEnable, &scissor);
+    device->SetRenderState(d3d::rs::kScissorTestEnable, 0);
+    d3d::Viewport whole = kept;
+    whole.x = 0;
+    whole.y = 0;
+    whole.width = static_cast<uint32_t>(w);
+    whole.height = static_cast<uint32_t>(h);
+    device->SetViewport(whole);
+    device->Clear(4, bars, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+    device->SetViewport(kept);
+    device->SetRenderState(d3d::rs::kScissorTestEnable, scissor);
+}
+
 bool CheckDevice(d3d::Device* device) {
     const HRESULT cooperative = device->TestCooperativeLevel();
     if (d3d::Succeeded(cooperative) && g_shell.modeRequest == 0) {
@@ -249,7 +280,7 @@ void RunFrame(bool from_loop) {
     if (disguise_t* disguise = ActiveDisguise()) {
         // The disguise decides what is shown; the game's picture never is.
         const bool present = disguise->DrawFrame(device);
-        pw::DrawOverlay(g_main_window);
+        g_overlay_drawn = pw::DrawOverlay(g_main_window);
         if (ReplayAfterDraw(device, frameCounter)) CloseWithoutAsking();
         EndScene(device);
         if (present) PresentFrame(device);
@@ -258,6 +289,7 @@ void RunFrame(bool from_loop) {
     }
     ++drawCounter;
     CBalloon::ClearDrawnFlags();
+    if (std::exchange(g_overlay_drawn, false)) ClearLetterboxBars(device);
     DrawTopProcess(ScriptFrameExists());
 
     namespace rs = d3d::rs;
@@ -298,7 +330,7 @@ void RunFrame(bool from_loop) {
     RunCursorFrame(step);
 
     // The window's own menus and dialogs are drawn over the finished picture.
-    pw::DrawOverlay(g_main_window);
+    g_overlay_drawn = pw::DrawOverlay(g_main_window);
     if (ReplayAfterDraw(device, frameCounter)) CloseWithoutAsking();
     EndScene(device);
     PresentFrame(device);

@@ -29,6 +29,7 @@
 #include "olib/log.h"
 #include "olib/module_info.h"
 #include "olib/registry_settings.h"
+#include "olib/trace.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
@@ -588,10 +589,12 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
             OnInitMenuPopup(reinterpret_cast<pw::Menu*>(wparam));
             return true;
         case pw::kWmEnterMenuLoop:
+            WriteTraceLine("the menu loop starts");
             g_shell.paused = 1;
             AcquireInputDevices(false);
             return true;
         case pw::kWmExitMenuLoop:
+            WriteTraceLine("the menu loop ends");
             if (!DisguiseActive()) g_shell.paused = 0;
             RefreshInput();
             return true;

@@ -93,9 +93,17 @@ std::vector<int>& NotedPresses() {
     static std::vector<int> presses;
     return presses;
 }
-std::bitset<SDL_NUM_SCANCODES>& SystemKeysDown() {
+// Keys whose press a box, a menu or the window layer took, until they are up again.
+std::bitset<SDL_NUM_SCANCODES>& TakenKeys() {
     static std::bitset<SDL_NUM_SCANCODES> keys;
     return keys;
+}
+
+// The event's SDL scan code; 0 for another event or a code out of range.
+int KeyCode(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return 0;
+    const int code = event.key.keysym.scancode;
+    return code > 0 && code < SDL_NUM_SCANCODES ? code : 0;
 }
 
 }  // namespace
@@ -106,24 +114,43 @@ bool IsPressWithAlt(const SDL_Event& event) {
     return (event.key.keysym.mod & KMOD_ALT) != 0 && code != SDL_SCANCODE_LALT && code != SDL_SCANCODE_RALT;
 }
 
-void NoteKeyEvent(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
-    const int code = event.key.keysym.scancode;
-    if (code <= 0 || code >= SDL_NUM_SCANCODES) return;
+bool NoteKeyEvent(const SDL_Event& event) {
+    const int code = KeyCode(event);
+    if (code == 0) return true;
+    const auto key = static_cast<size_t>(code);
     if (event.type == SDL_KEYUP) {
-        SystemKeysDown().reset(static_cast<size_t>(code));
-        return;
+        const bool taken = TakenKeys().test(key);
+        TakenKeys().reset(key);
+        return !taken;
     }
-    if (event.key.repeat) return;
+    if (event.key.repeat) return !TakenKeys().test(key);
     // A key pressed with Alt is the window's (Alt+Enter switches the screen): the
     // game's keyboard does not see it, or Enter would also answer the box on screen.
     const bool system = IsPressWithAlt(event);
-    SystemKeysDown().set(static_cast<size_t>(code), system);
+    TakenKeys().set(key, system);
     if (!system) NotedPresses().push_back(code);
+    return true;
 }
 
-bool IsSystemKeyDown(int code) {
-    return code > 0 && code < SDL_NUM_SCANCODES && SystemKeysDown().test(static_cast<size_t>(code));
+void NoteTakenKeyEvent(const SDL_Event& event) {
+    const int code = KeyCode(event);
+    if (code == 0) return;
+    if (event.type == SDL_KEYUP)
+        TakenKeys().reset(static_cast<size_t>(code));
+    else if (!event.key.repeat)
+        TakenKeys().set(static_cast<size_t>(code));
+}
+
+bool IsKeyTaken(int code) {
+    return code > 0 && code < SDL_NUM_SCANCODES && TakenKeys().test(static_cast<size_t>(code));
+}
+
+void ForgetTakenKeysNotHeld() {
+    if (TakenKeys().none()) return;
+    int count = 0;
+    const Uint8* held = SDL_GetKeyboardState(&count);
+    for (int code = 1; code < SDL_NUM_SCANCODES; ++code)
+        if (!held || code >= count || !held[code]) TakenKeys().reset(static_cast<size_t>(code));
 }
 
 std::vector<int> TakeNotedKeyPresses() {

@@ -34,13 +34,22 @@ bool KeyMessageFromEvent(const SDL_Event& event, key_message_t* message);
 // A key event the window's event loop takes for the game (not one a dialog's own
 // loop took): a key that went down reads as held at the keyboard's next state read,
 // let go by then or not, so that a key pressed and let go between two reads counts
-// once. Repeats add nothing.
-void NoteKeyEvent(const SDL_Event& event);
+// once. Repeats add nothing. False for the repeat or the release of a taken key (below):
+// that key is not the game's, and no window hears of it either.
+bool NoteKeyEvent(const SDL_Event& event);
 // The SDL scan codes noted since the last call, which forgets them.
 std::vector<int> TakeNotedKeyPresses();
-// Whether the key (an SDL scan code) went down with Alt held and is not up again:
-// such a key is the window's (its accelerators), not the game's.
-bool IsSystemKeyDown(int code);
+// A key event that a box, a menu or the window layer took (their own loops): a key
+// whose press they took is theirs until it is up again, also when its release comes
+// after they ended.
+void NoteTakenKeyEvent(const SDL_Event& event);
+// Whether the key (an SDL scan code) is taken: it went down with Alt held (the
+// window's accelerators) or into a box or a menu, and is not up again. The game's
+// keyboard reads it as up.
+bool IsKeyTaken(int code);
+// Forgets the taken keys that SDL holds up: a release that never came through an
+// event loop (dropped while nobody attended) leaves no key taken for good.
+void ForgetTakenKeysNotHeld();
 // A key going down (other than Alt itself) with Alt held: the window's, not the game's.
 bool IsPressWithAlt(const SDL_Event& event);
 

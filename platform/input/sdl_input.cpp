@@ -87,10 +87,11 @@ public:
         keys->fill(0);
         const std::vector<int> pressed = TakeNotedKeyPresses();
         if (!acquired_) return kNotAcquired;
+        ForgetTakenKeysNotHeld();
         int count = 0;
         const Uint8* held = SDL_GetKeyboardState(&count);
         for (int sdl = 0; held && sdl < count; ++sdl) {
-            if (!held[sdl] || IsSystemKeyDown(sdl)) continue;
+            if (!held[sdl] || IsKeyTaken(sdl)) continue;
             const uint8_t scan = ScanCodeFromSdl(sdl);
             if (scan != 0) (*keys)[scan] = 0x80;
         }

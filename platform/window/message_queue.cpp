@@ -189,7 +189,8 @@ void Translate(const SDL_Event& e) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            input::NoteKeyEvent(e);
+            // The repeats and the release of a key a box or a menu took are theirs too.
+            if (!input::NoteKeyEvent(e)) break;
             Window* w = detail::WindowFromNativeId(e.key.windowID);
             input::key_message_t key;
             if (w && input::KeyMessageFromEvent(e, &key)) Push(w, key.message, key.wparam, key.lparam);

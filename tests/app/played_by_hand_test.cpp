@@ -15,7 +15,6 @@
 #include <map>
 #include <tuple>
 
-#include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
 #include "tests/app/x_input.h"
 #include "tests/support/decimal_comma_locale.h"
@@ -67,11 +66,7 @@ protected:
     // The screen as it is now, kept beside the test program ("played_<name>.bmp"), so
     // that a failed run can be looked at.
     void KeepScreen(const std::string& name) {
-        const d3d::ArgbImage screen = person_.Screen();
-        if (screen.pixels.empty()) return;
-        const std::vector<uint8_t> bytes = d3d::EncodeBmp(screen, false);
-        std::ofstream("played_" + name + ".bmp", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        x_input::KeepPicture(person_.Screen(), "played_" + name + ".bmp");
     }
     // Waits until `done` holds, checking every 50 ms; false after `limit` or when the game ended.
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -157,6 +152,16 @@ protected:
             if (name.rfind("save90", 0) != 0) return true;
         return false;
     }
+    // Tries a step each of the four ways (one of them is open) until the player's turns
+    // pass `turns`; false when no way took one.
+    bool StepsOneOfTheFourWays(size_t turns) {
+        for (const char* key : {"Right", "Left", "Up", "Down"}) {
+            person_.Focus(kGameWindow);
+            person_.Tap(key);
+            if (Until([&] { return Count(Log(), "trace: the player's turn") > turns; }, 10s)) return true;
+        }
+        return false;
+    }
     // The turn at which the dungeon last said it waits for a command.
     int WaitingTurn() const { return LastTraced("the dungeon waits for a command (turn "); }
     size_t TimesWaiting() const { return Count(Log(), "trace: the dungeon waits for a command"); }
@@ -190,7 +195,8 @@ protected:
     }
     // A player who has started before (offline) on a screen of that size, under the
     // manager: the game in a window, no sound device, the launcher's Enter, up to the title.
-    void StartToTheTitle(int screen_width, int screen_height, x_input::WindowManager& manager) {
+    void StartToTheTitle(int screen_width, int screen_height, x_input::WindowManager& manager,
+                         const std::map<std::string, std::string>& more_env = {}) {
         const std::string display = display_.Start(screen_width, screen_height);
         ASSERT_FALSE(display.empty()) << "the virtual display did not start";
         ASSERT_TRUE(manager.Start(display));
@@ -199,10 +205,12 @@ protected:
         SetDword("ScreenHeight", kWindowHeight);
         SetDword("ConnectNetwork", 0);
         SetDword("AutoUpdate", 0);
-        game_ = Start(0, {{"DISPLAY", display},
-                          {"SDL_VIDEODRIVER", "x11"},
-                          {"SDL_AUDIODRIVER", "no-such-device"},
-                          {"QUENLOW_TRACE", "1"}});
+        std::map<std::string, std::string> env = {{"DISPLAY", display},
+                                                  {"SDL_VIDEODRIVER", "x11"},
+                                                  {"SDL_AUDIODRIVER", "no-such-device"},
+                                                  {"QUENLOW_TRACE", "1"}};
+        env.insert(more_env.begin(), more_env.end());
+        game_ = Start(0, env);
         ASSERT_GT(game_, 0);
         ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
         ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
@@ -587,17 +595,9 @@ TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheF
     EXPECT_EQ(TopProcess(), "Battle") << Log();
 
     // A step: one of the four ways is open.
-    const size_t turns = Count(Log(), "trace: the player's turn");
-    bool stepped = false;
-    for (const char* key : {"Right", "Left", "Up", "Down"}) {
-        person_.Focus(kGameWindow);
-        person_.Tap(key);
-        if (Until([&] { return Count(Log(), "trace: the player's turn") > turns; }, 10s)) {
-            stepped = true;
-            break;
-        }
-    }
-    EXPECT_TRUE(stepped) << "the fourth floor takes no step\n" << Log();
+    EXPECT_TRUE(StepsOneOfTheFourWays(Count(Log(), "trace: the player's turn")))
+        << "the fourth floor takes no step\n"
+        << Log();
     // Space opens the camp's menu over the floor, Escape closes it, and the floor waits.
     ASSERT_TRUE(Until([&] { return TimesWaiting() > 0 && TopProcess() == "Battle"; }, 60s)) << Log();
     ASSERT_TRUE(PressUntil(
@@ -810,6 +810,49 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
         Until([&] { return person_.WindowRect(kGameWindow, &left, &top, &width, &height) && top > 0; }, 60s))
         << "the title bar is off the screen: the window stands at " << top;
     KeepScreen("alt_enter_question");
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+}
+
+// A key that answers a box is the box's to its release: Enter held down on はい of the
+// disguise's "戻しますか？" takes the floor back, and Aya does not attack on it however
+// long it is held; let go, the floor takes keys as ever.
+TEST_F(PlayedByHandTest, TheEnterThatAnswersTheDisguisesBoxIsNotTheFloors) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    SetDword("WindowDisguiseType", 1);  // the black screen, which asks before it goes
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({{"QUENLOW_DEBUG_OUTPUT", "1"}}));
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
+    ASSERT_TRUE(PressUntilLogged("F1", "trace: disguise shown: the black screen", 10, 5000ms)) << Log();
+    const auto said = [&](const std::string& text) { return Stderr().find(text) != std::string::npos; };
+    ASSERT_TRUE(Until(
+        [&] {
+            person_.Focus(kGameWindow);
+            person_.Tap("F1");
+            return Until([&] { return said("戻しますか？: the keyboard is here"); }, 5s);
+        },
+        60s))
+        << "no question\n"
+        << Stderr();
+    ASSERT_TRUE(Until(
+        [&] {
+            person_.Tap("Left");
+            return Until([&] { return said("戻しますか？: the focus on はい"); }, 2s);
+        },
+        60s))
+        << Stderr();
+    const size_t turns = Count(Log(), "trace: the player's turn");
+    person_.Down("Return");
+    ASSERT_TRUE(Until([&] { return Logged("trace: disguise ended"); }, 60s)) << Log();
+    // Held on, the Enter would be read in the first frames the floor runs again: a turn
+    // within a while is the fault, so the poll ends at the first one.
+    EXPECT_FALSE(Until([&] { return Count(Log(), "trace: the player's turn") != turns; }, 3s))
+        << "Aya acted on the box's Enter";
+    KeepScreen("after_the_disguises_box");
+    person_.Up("Return");
+    // Let go, the floor takes keys: a step one of the four ways.
+    EXPECT_TRUE(StepsOneOfTheFourWays(turns)) << "the floor takes no step after the box\n" << Log();
     kill(game_, SIGTERM);
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }

@@ -48,6 +48,7 @@
 #include "olib/timer_callbacks.h"
 #include "platform/d3d/image.h"
 #include "platform/input/key_codes.h"
+#include "platform/input/sdl_events.h"
 #include "platform/os/files.h"
 #include "platform/os/system_info.h"
 #include "platform/text/font.h"
@@ -977,6 +978,69 @@ TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
     }
 }
 
+// A key whose press a box or a menu took is theirs to its release, also when the release
+// comes after they closed: Enter held on a box's Yes, and Alt+Enter that closes the
+// full-screen pop-up, send the window neither their repeats nor their releases and the
+// game's keyboard reads them as up; pressed again, the key is the window's and the game's.
+TEST_F(ShellDeviceTest, AKeyABoxOrAMenuTookIsTheirsToItsRelease) {
+    pw::SetDialogAnswerHook({});
+    DialogsWait();
+    const auto key_messages = [] {
+        std::vector<uint32_t> out;
+        for (const pw::Message& m : Drain())
+            if (m.message >= pw::kWmKeyDown && m.message <= pw::kWmSysKeyUp && m.wparam == 0x0D)
+                out.push_back(m.message);
+        return out;
+    };
+    const auto repeat_and_release = [](uint16_t mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = WindowId();
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = 1;
+        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        PushKey(SDL_SCANCODE_RETURN, false, 0, mod);
+    };
+    // The box: Left to Yes, then Enter goes down and stays down past the box's end.
+    pw::SetOverlayFrameHook([](int frame) {
+        if (frame == 3) PushKey(SDL_SCANCODE_LEFT, true), PushKey(SDL_SCANCODE_LEFT, false);
+        if (frame == 5) PushKey(SDL_SCANCODE_RETURN, true);
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    EXPECT_EQ(pw::MessageBox(g_main_window, "戻しますか？", "Question", pw::kMbYesNo | pw::kMbDefButton2),
+              pw::kIdYes);
+    pw::SetOverlayFrameHook({});
+    EXPECT_TRUE(platform::input::IsKeyTaken(SDL_SCANCODE_RETURN));
+    repeat_and_release(KMOD_NONE);
+    EXPECT_EQ(key_messages(), std::vector<uint32_t>{}) << "the box's Enter reached the window";
+    EXPECT_FALSE(platform::input::IsKeyTaken(SDL_SCANCODE_RETURN));
+    PushKey(SDL_SCANCODE_RETURN, true);
+    PushKey(SDL_SCANCODE_RETURN, false);
+    EXPECT_EQ(key_messages(), (std::vector<uint32_t>{pw::kWmKeyDown, pw::kWmKeyUp}));
+
+    // The full-screen pop-up: its Alt+Enter goes on as the window's key, and no more of it.
+    g_shell.windowed = false;
+    pw::SetOverlayFrameHook([](int frame) {
+        if (frame == 3) {
+            SDL_SetModState(KMOD_LALT);
+            PushKey(SDL_SCANCODE_RETURN, true, 0, KMOD_LALT);
+        }
+        if (frame == 300) Click({0, 690, 20, 710});  // beside the menu: never waits for ever
+    });
+    pw::SendMessage(g_main_window, pw::kWmMouseMove, 0, pw::MakePointLParam(500, 0));
+    ASSERT_TRUE(DispatchPosted(pw::kWmCommand));
+    pw::SetOverlayFrameHook({});
+    g_shell.windowed = true;
+    EXPECT_EQ(key_messages(), std::vector<uint32_t>{pw::kWmSysKeyDown});
+    EXPECT_TRUE(platform::input::IsKeyTaken(SDL_SCANCODE_RETURN));
+    repeat_and_release(KMOD_LALT);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(key_messages(), std::vector<uint32_t>{}) << "the pop-up's Alt+Enter reached the window again";
+    EXPECT_FALSE(platform::input::IsKeyTaken(SDL_SCANCODE_RETURN));
+}
+
 // The pages drawn in the game's window: the sound, message and other pages of the sheet, the
 // screen page, the launcher and the update's progress, each closed with Escape, and
 // the editor disguise.
@@ -1165,7 +1229,8 @@ TEST_F(ShellDeviceTest, TheMemosBoxShowsEveryLetterItsTextHolds) {
     PictureAtTheFourthFrameThenEscape(&image);
     pw::DialogPage page(123, {});
     page.Add(1300, pw::TextBoxControl()).text =
-        "\xCE\xAC\xCE\xAD\xCE\xAE\xCE\xAF \xCF\x8C\xCF\x8D\xCF\x8E \xC5\x81\xC3\xB3" "d\xC5\xBA";
+        "\xCE\xAC\xCE\xAD\xCE\xAE\xCE\xAF \xCF\x8C\xCF\x8D\xCF\x8E \xC5\x81\xC3\xB3"
+        "d\xC5\xBA";
     page.SetFillsWindow(true);
     page.SetCloseButton(false);
     pw::RunDialogPage(page, {}, g_main_window);

@@ -16,11 +16,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include "platform/d3d/image.h"
 
 extern char** environ;
 
 namespace x_input {
+
+void KeepPicture(const platform::d3d::ArgbImage& picture, const std::string& path) {
+    if (picture.pixels.empty()) return;
+    const std::vector<uint8_t> bytes = platform::d3d::EncodeBmp(picture, false);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 namespace {
 

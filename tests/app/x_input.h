@@ -24,6 +24,9 @@ namespace x_input {
 // channel; the largest count there is when their sizes differ (nothing alike).
 size_t PixelsOff(const platform::d3d::ArgbImage& a, const platform::d3d::ArgbImage& b, int tolerance = 24);
 
+// Writes the picture as a BMP file at `path` (beside the test program), to be looked at.
+void KeepPicture(const platform::d3d::ArgbImage& picture, const std::string& path);
+
 // A virtual X display (Xvfb) of its own, on a free display number; stopped when
 // destroyed.
 class VirtualDisplay {

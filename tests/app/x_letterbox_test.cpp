@@ -127,6 +127,11 @@ protected:
         *y = static_cast<int>(sy);
         return true;
     }
+    // The screen as it is now, kept beside the test program ("letterbox_<name>.bmp"), to
+    // be looked at.
+    void KeepScreen(const std::string& name) {
+        x_input::KeepPicture(person_.Screen(), "letterbox_" + name + ".bmp");
+    }
     // Moves the pointer to a point and clicks there, a move first so that the game
     // hears it arrive.
     void ClickAt(int x, int y) {
@@ -196,12 +201,15 @@ TEST_P(XLetterboxTest, FullScreenKeepsThePicturesShapeAndThePointerLandsOnItsBut
     on_screen_.Map(&bar_x, &bar_y);
     const auto bar_rows = static_cast<uint32_t>(bar_y);
     ASSERT_GT(bar_rows, 10u) << "no bars above and below the picture";
-    size_t lit_in_bars = 0;
-    for (uint32_t y = 0; y + 2 < bar_rows; ++y)
-        for (uint32_t x = 0; x < shot.width; ++x)
-            for (uint32_t row : {y, shot.height - 1 - y})
-                if ((shot.pixels[size_t{row} * shot.width + x] & 0xFFFFFF) > 0x101010) ++lit_in_bars;
-    EXPECT_EQ(lit_in_bars, 0u) << "the bars are not black";
+    const auto lit_in_bars = [bar_rows](const d3d::ArgbImage& image) {
+        size_t lit = 0;
+        for (uint32_t y = 0; image.height > 0 && y + 2 < bar_rows; ++y)
+            for (uint32_t x = 0; x < image.width; ++x)
+                for (uint32_t row : {y, image.height - 1 - y})
+                    if ((image.pixels[size_t{row} * image.width + x] & 0xFFFFFF) > 0x101010) ++lit;
+        return lit;
+    };
+    EXPECT_EQ(lit_in_bars(shot), 0u) << "the bars are not black";
     const d3d::ArgbImage quarter =
         d3d::ResampleArgb(shot, shot.width / 4, shot.height / 4, d3d::imgfilter::kBox);
     EXPECT_TRUE(
@@ -242,6 +250,29 @@ TEST_P(XLetterboxTest, FullScreenKeepsThePicturesShapeAndThePointerLandsOnItsBut
     ClickAt(x, y);
     EXPECT_TRUE(Until([&] { return Logged("trace: settings sheet closed"); }, 60s))
         << "the click missed 閉じる";
+
+    // Back on the title, the pointer on the screen's top row opens the pop-up menu, which
+    // stands over the bar above the picture where the back buffer holds the bars; once
+    // Escape closed it, the bars are black again.
+    ASSERT_TRUE(Until([&] {
+        person_.MoveTo(screen.width / 2, 4);
+        person_.MoveTo(screen.width / 2, 0);
+        return Until([&] { return Logged("trace: the menu loop starts"); }, 5s);
+    })) << "no pop-up";
+    if (design.top >= 1) {
+        EXPECT_TRUE(Until([&] { return lit_in_bars(person_.Screen()) > 200; }, 30s))
+            << "the pop-up is not over the bar";
+    }
+    KeepScreen("popup_" + std::to_string(screen.width));
+    ASSERT_TRUE(Until([&] {
+        person_.Focus(kGameWindow);
+        person_.Tap("Escape");
+        return Until([&] { return Logged("trace: the menu loop ends"); }, 5s);
+    })) << "Escape did not close the pop-up";
+    person_.MoveTo(5, screen.height - 2);
+    EXPECT_TRUE(Until([&] { return lit_in_bars(person_.Screen()) == 0; }, 30s))
+        << "the pop-up's picture stays on the bar";
+    KeepScreen("popup_closed_" + std::to_string(screen.width));
 
     // Back in the window, the window stands where it stood.
     ASSERT_TRUE(AltEnter("Changed windowed mode"));

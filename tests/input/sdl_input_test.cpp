@@ -14,6 +14,17 @@ namespace sdl_input_test {
 
 namespace in = platform::input;
 
+// A key event as SDL reports it.
+SDL_Event KeyEvent(uint32_t type, SDL_Scancode code, bool repeat = false, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
 TEST(SdlConversions, AxisEndsAndCentreMeetTheRange) {
     struct axis_case {
         int16_t value;
@@ -89,21 +100,24 @@ TEST(SdlInputSystem, StartsHeadlessAndReportsEmptyPorts) {
     EXPECT_EQ(system.gamepad_state(0, &pad), in::kDeviceNotConnected);
 }
 
+// The keyboard of a started input system, acquired.
+class SdlKeyboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(system.start(), in::kOk);
+        ASSERT_EQ(system.create_keyboard(&keyboard), in::kOk);
+        ASSERT_EQ(keyboard->acquire(), in::kOk);
+    }
+    void TearDown() override { system.stop(); }
+    in::sdl_input_system_t system;
+    std::unique_ptr<in::keyboard_i> keyboard;
+};
+
 // A key pressed and let go between two reads of the keyboard reads as held at the next
 // read only, so that a quick tap is not lost; a key repeat adds no press.
-TEST(SdlInputSystem, AKeyTappedBetweenReadsCountsOnce) {
-    in::sdl_input_system_t system;
-    ASSERT_EQ(system.start(), in::kOk);
-    std::unique_ptr<in::keyboard_i> keyboard;
-    ASSERT_EQ(system.create_keyboard(&keyboard), in::kOk);
-    ASSERT_EQ(keyboard->acquire(), in::kOk);
+TEST_F(SdlKeyboard, AKeyTappedBetweenReadsCountsOnce) {
     const auto note = [](uint32_t type, SDL_Scancode code, bool repeat) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.keysym.scancode = code;
-        in::NoteKeyEvent(e);
+        in::NoteKeyEvent(KeyEvent(type, code, repeat));
     };
     note(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false);
     note(SDL_KEYUP, SDL_SCANCODE_RETURN, false);
@@ -114,25 +128,13 @@ TEST(SdlInputSystem, AKeyTappedBetweenReadsCountsOnce) {
     EXPECT_EQ(keys[0x1E], 0);     // A: only a repeat
     ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
     EXPECT_EQ(keys[0x1C], 0);
-    system.stop();
 }
 
 // Two presses of a key between two reads (two taps 12 ms apart in one frame, or a
 // held key let go and pressed again) are two presses: the key reads down, then up,
 // then down again, so that a menu reading each poll's new presses moves twice.
-TEST(SdlInputSystem, TwoPressesOfAKeyBetweenReadsReadAsTwoPresses) {
-    in::sdl_input_system_t system;
-    ASSERT_EQ(system.start(), in::kOk);
-    std::unique_ptr<in::keyboard_i> keyboard;
-    ASSERT_EQ(system.create_keyboard(&keyboard), in::kOk);
-    ASSERT_EQ(keyboard->acquire(), in::kOk);
-    const auto note = [](uint32_t type) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = SDL_SCANCODE_DOWN;
-        in::NoteKeyEvent(e);
-    };
+TEST_F(SdlKeyboard, TwoPressesOfAKeyBetweenReadsReadAsTwoPresses) {
+    const auto note = [](uint32_t type) { in::NoteKeyEvent(KeyEvent(type, SDL_SCANCODE_DOWN)); };
     constexpr size_t kDown = 0xD0;
     const auto reads = [&](int count) {
         std::vector<int> out;
@@ -148,41 +150,62 @@ TEST(SdlInputSystem, TwoPressesOfAKeyBetweenReadsReadAsTwoPresses) {
     // Three taps: three presses.
     for (int k = 0; k < 3; ++k) note(SDL_KEYDOWN), note(SDL_KEYUP);
     EXPECT_EQ(reads(6), (std::vector<int>{1, 0, 1, 0, 1, 0}));
-    system.stop();
 }
 
 // A key pressed with Alt held is the window's (Alt+Enter switches the screen): the
 // game's keyboard does not read it, nor while it stays down; pressed again alone it
 // reads as usual. Alt itself still reads.
-TEST(SdlInputSystem, AKeyPressedWithAltIsNotTheGames) {
-    in::sdl_input_system_t system;
-    ASSERT_EQ(system.start(), in::kOk);
-    std::unique_ptr<in::keyboard_i> keyboard;
-    ASSERT_EQ(system.create_keyboard(&keyboard), in::kOk);
-    ASSERT_EQ(keyboard->acquire(), in::kOk);
+TEST_F(SdlKeyboard, AKeyPressedWithAltIsNotTheGames) {
     const auto note = [](uint32_t type, SDL_Scancode code, uint16_t mod) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = code;
-        e.key.keysym.mod = mod;
-        in::NoteKeyEvent(e);
+        in::NoteKeyEvent(KeyEvent(type, code, false, mod));
     };
     std::array<uint8_t, 256> keys;
     note(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
     note(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
-    EXPECT_TRUE(in::IsSystemKeyDown(SDL_SCANCODE_RETURN));
-    EXPECT_FALSE(in::IsSystemKeyDown(SDL_SCANCODE_LALT));
+    EXPECT_TRUE(in::IsKeyTaken(SDL_SCANCODE_RETURN));
+    EXPECT_FALSE(in::IsKeyTaken(SDL_SCANCODE_LALT));
     ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
     EXPECT_EQ(keys[0x1C], 0);     // Return
     EXPECT_EQ(keys[0x38], 0x80);  // left Alt
     note(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
     note(SDL_KEYUP, SDL_SCANCODE_LALT, 0);
-    EXPECT_FALSE(in::IsSystemKeyDown(SDL_SCANCODE_RETURN));
+    EXPECT_FALSE(in::IsKeyTaken(SDL_SCANCODE_RETURN));
     note(SDL_KEYDOWN, SDL_SCANCODE_RETURN, 0);
     ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
     EXPECT_EQ(keys[0x1C], 0x80);
-    system.stop();
+}
+
+// A key whose press a box or a menu took (their own loops) is theirs until it is up:
+// its repeats and its release, which may come in the window's loop once they are gone,
+// go to no window, and it reads as no press; a key they saw go up is free again, and
+// a key pressed in the window's loop is the game's.
+TEST_F(SdlKeyboard, AKeyABoxTookIsTheirsToItsRelease) {
+    in::NoteTakenKeyEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
+    EXPECT_TRUE(in::IsKeyTaken(SDL_SCANCODE_RETURN));
+    EXPECT_FALSE(in::NoteKeyEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, true)));
+    EXPECT_TRUE(in::IsKeyTaken(SDL_SCANCODE_RETURN));
+    EXPECT_FALSE(in::NoteKeyEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN)));
+    EXPECT_FALSE(in::IsKeyTaken(SDL_SCANCODE_RETURN));
+    std::array<uint8_t, 256> keys;
+    ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
+    EXPECT_EQ(keys[0x1C], 0);
+    // Pressed and let go inside the loop: nothing is left taken.
+    in::NoteTakenKeyEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
+    in::NoteTakenKeyEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE));
+    EXPECT_FALSE(in::IsKeyTaken(SDL_SCANCODE_SPACE));
+    // A repeat in the loop of a key held from before takes nothing.
+    in::NoteTakenKeyEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN, true));
+    EXPECT_FALSE(in::IsKeyTaken(SDL_SCANCODE_DOWN));
+    // Pressed again in the window's loop, Enter is the game's.
+    EXPECT_TRUE(in::NoteKeyEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN)));
+    ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
+    EXPECT_EQ(keys[0x1C], 0x80);
+    EXPECT_TRUE(in::NoteKeyEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN)));
+    // A taken key that SDL holds up (its release went past every loop) is forgotten at
+    // the next read.
+    in::NoteTakenKeyEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A));
+    ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
+    EXPECT_FALSE(in::IsKeyTaken(SDL_SCANCODE_A));
 }
 
 }  // namespace sdl_input_test

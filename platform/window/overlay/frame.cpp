@@ -367,21 +367,22 @@ bool OverlayTakesEvent(const SDL_Event& e) {
 
 // ---- drawing -------------------------------------------------------------------------------------------
 
-void DrawOverlay(Window* window) {
+bool DrawOverlay(Window* window) {
     overlay_t* o = Find(window);
-    if (!o) return;
+    if (!o) return false;
     if (o->modal) {
         modal_ui_t* modal = o->modal;
         RenderFrame(o, [modal] { DrawModalChain(modal); });
-        return;
+        return true;
     }
     const bool wanted =
         GetMenu(window) && o->mouse_inside && MouseInPicture(o).y <= BarHeight() + kBarRevealRows;
-    if (!wanted && !o->bar_shown && !o->panel) return;
+    if (!wanted && !o->bar_shown && !o->panel) return false;
     RenderFrame(o, [o, wanted] {
         if (wanted || o->bar_shown) DrawIdleBar(o);
         if (o->panel) DrawListPanel(o);
     });
+    return true;
 }
 
 // ---- for tests ------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/input/sdl_events.h"
 #include "platform/os/loaded_libraries.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
@@ -74,6 +75,10 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
     SDL_Event e;
     while (detail::PollNativeEvent(&e)) {
         if (detail::NoteNativeEvent(e)) continue;
+        // A key that goes down while the loop runs is the loop's, to its release: the
+        // game under it never reads it held (an Enter that answers a box attacks
+        // nothing once the box is gone).
+        input::NoteTakenKeyEvent(e);
         if (e.type == SDL_QUIT) {
             // The program's own loop closes its windows once this loop has ended.
             detail::EndSession();

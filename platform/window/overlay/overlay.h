@@ -37,8 +37,9 @@ bool AttachOverlay(Window* window);
 void DetachOverlay(Window* window);
 
 // ---- drawing ---------------------------------------------------------------------------------------
-// Draws what is open over the window's back buffer; nothing when nothing is.
-void DrawOverlay(Window* window);
+// Draws what is open over the window's back buffer; nothing when nothing is. True when
+// it drew: what it drew stays in the back buffer where the game draws nothing.
+bool DrawOverlay(Window* window);
 
 // ---- list panel ------------------------------------------------------------------------------------
 // A window that stays open over the game while it runs (a developer's viewer): a
