@@ -65,6 +65,22 @@ d3d::ArgbImage ReadXwd(const std::string& bytes) {
 class XWindowTest : public GameProgramTest {
 protected:
     std::string StartDisplay(int width = 640, int height = 360) { return display_.Start(width, height); }
+    // The game in a 640 x 360 window on the display, playing a replay that keeps its
+    // picture of frame `shot` as x/window.png and ends at frame `end`; the game once
+    // the picture is there (a failure is recorded otherwise).
+    pid_t StartShotReplay(const std::string& display, int shot, int end) {
+        SetDword("ScreenWidth", 640);
+        SetDword("ScreenHeight", 360);
+        sandbox_.WriteFile("x/script.txt", "seed 1\n" + std::to_string(shot) + " shot window.png\n" +
+                                               std::to_string(end) + " end\n");
+        const std::string out = sandbox_.root() + "x";
+        const pid_t game = Start(0, {{"DISPLAY", display},
+                                     {"SDL_VIDEODRIVER", "x11"},
+                                     {"QUENLOW_REPLAY", out + "/script.txt"},
+                                     {"QUENLOW_REPLAY_OUT", out}});
+        EXPECT_TRUE(WaitForText(game, "x/window.png", "PNG")) << Stderr();
+        return game;
+    }
     x_input::VirtualDisplay display_;
 };
 
@@ -74,16 +90,10 @@ TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
     const std::string display = StartDisplay();
     ASSERT_FALSE(display.empty()) << "the virtual display did not start";
     // The window fills the virtual screen: half the game's own size is picture enough.
-    SetDword("ScreenWidth", 640);
-    SetDword("ScreenHeight", 360);
     // The game waits for input after the picture is taken, long enough for the dump.
-    sandbox_.WriteFile("x/script.txt", "seed 1\n300 shot window.png\n600 end\n");
+    const pid_t game = StartShotReplay(display, 300, 600);
+    if (HasFailure()) return;
     const std::string out = sandbox_.root() + "x";
-    const pid_t game = Start(0, {{"DISPLAY", display},
-                                 {"SDL_VIDEODRIVER", "x11"},
-                                 {"QUENLOW_REPLAY", out + "/script.txt"},
-                                 {"QUENLOW_REPLAY_OUT", out}});
-    ASSERT_TRUE(WaitForText(game, "x/window.png", "PNG")) << Stderr();
     const pid_t dump = Spawn({kXwd, "-root", "-silent", "-display", display}, out + "/screen.xwd");
     ASSERT_GT(dump, 0);
     int status = 0;
@@ -120,15 +130,8 @@ TEST_F(XWindowTest, TheWindowWearsTheProgramsIcon) {
     ASSERT_FALSE(display.empty()) << "the virtual display did not start";
     x_input::XPerson person;
     ASSERT_TRUE(person.Open(display));
-    SetDword("ScreenWidth", 640);
-    SetDword("ScreenHeight", 360);
-    sandbox_.WriteFile("x/script.txt", "seed 1\n100 shot window.png\n400 end\n");
-    const std::string out = sandbox_.root() + "x";
-    const pid_t game = Start(0, {{"DISPLAY", display},
-                                 {"SDL_VIDEODRIVER", "x11"},
-                                 {"QUENLOW_REPLAY", out + "/script.txt"},
-                                 {"QUENLOW_REPLAY_OUT", out}});
-    ASSERT_TRUE(WaitForText(game, "x/window.png", "PNG")) << Stderr();
+    const pid_t game = StartShotReplay(display, 100, 400);
+    if (HasFailure()) return;
     const d3d::ArgbImage icon = person.WindowIcon("ostralim_20 trial");
     const d3d::ArgbImage drawn =
         game_program_test::LoadPng(std::string(QUENLOW_SAMPLE_GAME) + "/bmp/icon.png");
