@@ -978,6 +978,106 @@ TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
     }
 }
 
+// A page is worked with the keys alone: Tab reaches its sliders and lists too, a focused
+// slider moves as a track bar does and a focused list changes its choice, and in the
+// settings sheet Ctrl+Tab and Ctrl+Page Down go to the next tab (with Shift, or Page Up,
+// the one before), round.
+TEST_F(ShellDeviceTest, APageAndTheSheetsTabsAreWorkedWithTheKeysAlone) {
+    pw::SetDialogAnswerHook({});
+    DialogsWait();
+    struct press_t {
+        SDL_Scancode code;
+        uint16_t mod = KMOD_NONE;
+    };
+    // One press a frame from frame 3 (down and up), then Escape.
+    const auto keys = [](std::vector<press_t> presses) {
+        auto frames = std::make_shared<int>(0);
+        pw::SetOverlayFrameHook([presses, frames](int) {
+            const int frame = ++*frames;
+            const size_t i = static_cast<size_t>(frame - 3) / 2;
+            // The modifiers stay held through the frame that reads the key.
+            if (frame >= 3 && frame % 2 == 1 && i < presses.size()) {
+                SDL_SetModState(static_cast<SDL_Keymod>(presses[i].mod));
+                PushKey(presses[i].code, true, 0, presses[i].mod);
+                PushKey(presses[i].code, false, 0, presses[i].mod);
+            } else if (frame >= 3) {
+                SDL_SetModState(KMOD_NONE);
+            }
+            if (frame == 3 + 2 * static_cast<int>(presses.size()) + 2 || frame == 300) {
+                PushKey(SDL_SCANCODE_ESCAPE, true);
+                PushKey(SDL_SCANCODE_ESCAPE, false);
+            }
+        });
+    };
+    const SDL_Scancode tab = SDL_SCANCODE_TAB;
+    const struct {
+        std::vector<press_t> presses;
+        int value, selection;
+        bool checked;
+    } page_cases[] = {
+        {{{tab}, {SDL_SCANCODE_RIGHT}, {SDL_SCANCODE_UP}}, 42, 0, false},
+        {{{tab}, {SDL_SCANCODE_LEFT}, {SDL_SCANCODE_DOWN}, {SDL_SCANCODE_PAGEDOWN}}, 30, 0, false},
+        {{{tab}, {SDL_SCANCODE_PAGEUP}, {SDL_SCANCODE_END}, {SDL_SCANCODE_RIGHT}}, 50, 0, false},
+        {{{tab}, {SDL_SCANCODE_HOME}, {SDL_SCANCODE_LEFT}}, 10, 0, false},
+        {{{tab}, {tab}, {SDL_SCANCODE_DOWN}, {SDL_SCANCODE_DOWN}}, 40, 2, false},
+        {{{tab}, {tab}, {SDL_SCANCODE_END}, {SDL_SCANCODE_UP}}, 40, 1, false},
+        {{{tab}, {tab}, {SDL_SCANCODE_UP}, {SDL_SCANCODE_HOME}}, 40, 0, false},
+        {{{tab}, {tab}, {tab}, {SDL_SCANCODE_SPACE}}, 40, 0, true},
+        // A list or a slider not focused hears no arrow; Ctrl+Tab moves no focus.
+        {{{SDL_SCANCODE_RIGHT}, {tab, KMOD_LCTRL}, {SDL_SCANCODE_DOWN}}, 40, 0, false},
+    };
+    for (const auto& c : page_cases) {
+        SCOPED_TRACE(c.presses.size());
+        pw::DialogPage page(0, {});
+        page.Add(1, pw::SliderControl("##level", 10, 50));
+        page.SetValue(1, 40);
+        page.Add(2, pw::DropDownControl("##kind"));
+        page.SetEntries(2, {"one", "two", "three"});
+        page.Select(2, 0);
+        page.Add(3, pw::CheckBoxControl("sure"));
+        std::vector<int> told;
+        pw::PageEvents events;
+        events.command = [&](pw::DialogPage&, int id) { told.push_back(id); };
+        keys(c.presses);
+        pw::RunDialogPage(page, events, g_main_window);
+        Drain();
+        EXPECT_EQ(page.Value(1), c.value);
+        EXPECT_EQ(page.Selection(2), c.selection);
+        EXPECT_EQ(page.IsChecked(3), c.checked);
+        // Each change is told to the page, as a click's would be.
+        const auto told_of = [&](int id) { return std::find(told.begin(), told.end(), id) != told.end(); };
+        EXPECT_EQ(told_of(1), c.value != 40);
+        EXPECT_EQ(told_of(2), c.selection != 0);
+    }
+    // The sheet opened at its first tab, "サウンド"; the tab it was left on is the one
+    // it opens at next time.
+    const press_t next{tab, KMOD_LCTRL}, before{tab, KMOD_LCTRL | KMOD_LSHIFT};
+    const press_t page_down{SDL_SCANCODE_PAGEDOWN, KMOD_LCTRL}, page_up{SDL_SCANCODE_PAGEUP, KMOD_LCTRL};
+    const struct {
+        std::vector<press_t> presses;
+        int page;
+    } sheet_cases[] = {
+        {{next}, 119},                  // "メッセージ"
+        {{page_down, page_down}, 131},  // "ボイス"
+        {{before}, 117},                // round to "動作環境"
+        {{page_up, page_up}, 115},
+        {{next, next, before}, 119},
+    };
+    for (const auto& c : sheet_cases) {
+        SCOPED_TRACE(c.page);
+        keys(c.presses);
+        OpenSettingsSheet(41012);
+        pw::SetOverlayFrameHook({});
+        Drain();
+        int opened = 0;
+        pw::SetDialogPageHook(
+            [&](pw::DialogPage& p, const std::function<void(int)>&) { opened = p.resource(); });
+        OpenSettingsSheet(1337);  // not a page's command: the tab kept
+        pw::SetDialogPageHook({});
+        EXPECT_EQ(opened, c.page);
+    }
+}
+
 // A key whose press a box or a menu took is theirs to its release, also when the release
 // comes after they closed: Enter held on a box's Yes, and Alt+Enter that closes the
 // full-screen pop-up, send the window neither their repeats nor their releases and the

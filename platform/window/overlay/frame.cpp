@@ -81,6 +81,8 @@ overlay_t* Create(Window* window, SDL_Window* native) {
                            {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},
                            {ImGuiKey_Home, SDL_SCANCODE_HOME},
                            {ImGuiKey_End, SDL_SCANCODE_END},
+                           {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+                           {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN},
                            {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
                            {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
                            {ImGuiKey_Space, SDL_SCANCODE_SPACE},

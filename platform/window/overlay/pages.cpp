@@ -57,8 +57,8 @@ struct page_ui_t {
     std::vector<int> changed;
     bool inert = false;      // drawn under a question: no input, no keys
     bool was_inert = false;  // so the page takes the focus back once the question goes
-    // The control that has the keyboard (a button or a check box, or the close
-    // button), and those that can take it, in the order drawn last.
+    // The control that has the keyboard (a button, a check box, a slider, a list, or the
+    // close button), and those that can take it, in the order drawn last.
     int focus = kNoFocus;
     std::vector<int> focusable;
     int enter_target = kNoFocus;
@@ -436,14 +436,83 @@ void PressFocus(page_ui_t& ui, int id) {
     }
 }
 
-// Tab, the space bar and Enter, unless an edit or an open list has the keys.
+// Ctrl+Tab and Ctrl+Page Down go to the next tab, with Shift or Page Up to the one
+// before, round; -1 when none of them was pressed.
+int SwitchedTab(const PageTabs* tabs) {
+    if (!tabs || tabs->labels.size() < 2 || !ImGui::GetIO().KeyCtrl) return -1;
+    const int count = static_cast<int>(tabs->labels.size());
+    const bool tab = KeyPressed(ImGuiKey_Tab);
+    const bool back = tab ? ImGui::GetIO().KeyShift : KeyPressed(ImGuiKey_PageUp);
+    if (!tab && !back && !KeyPressed(ImGuiKey_PageDown)) return -1;
+    return (std::clamp(tabs->selected, 0, count - 1) + (back ? count - 1 : 1)) % count;
+}
+
+// A focused slider moves as a track bar does: the arrows by one (Right and Up up),
+// Page Up and Page Down by a fifth of its range, Home and End to its ends.
+bool StepFocusedSlider(PageControl& c) {
+    const int page = std::max(1, (c.max_value - c.min_value) / 5);
+    int v = c.value;
+    if (KeyPressed(ImGuiKey_RightArrow) || KeyPressed(ImGuiKey_UpArrow))
+        v += 1;
+    else if (KeyPressed(ImGuiKey_LeftArrow) || KeyPressed(ImGuiKey_DownArrow))
+        v -= 1;
+    else if (KeyPressed(ImGuiKey_PageUp))
+        v += page;
+    else if (KeyPressed(ImGuiKey_PageDown))
+        v -= page;
+    else if (KeyPressed(ImGuiKey_Home))
+        v = c.min_value;
+    else if (KeyPressed(ImGuiKey_End))
+        v = c.max_value;
+    v = std::clamp(v, c.min_value, c.max_value);
+    if (v == c.value) return false;
+    c.value = v;
+    c.scroll_code = kScrollOther;
+    return true;
+}
+
+// A focused closed list changes its choice as a combo box does: Up and Down by one,
+// Home and End to its ends.
+bool StepFocusedList(PageControl& c) {
+    const int last = static_cast<int>(c.entries.size()) - 1;
+    if (last < 0) return false;
+    int at = c.selection;
+    if (KeyPressed(ImGuiKey_DownArrow))
+        at = at < 0 ? 0 : at + 1;
+    else if (KeyPressed(ImGuiKey_UpArrow))
+        at = at < 0 ? 0 : at - 1;
+    else if (KeyPressed(ImGuiKey_Home))
+        at = 0;
+    else if (KeyPressed(ImGuiKey_End))
+        at = last;
+    at = std::clamp(at, 0, last);
+    if (at == c.selection) return false;
+    c.selection = at;
+    return true;
+}
+
+// Tab, the space bar and Enter, the tabs' keys and a focused slider's or list's, unless
+// an edit or an open list has the keys.
 void PageKeys(page_ui_t& ui, int enter_target) {
     if (ImGui::IsAnyItemActive() || AnyPopupOpen()) return;
+    if (const int tab = SwitchedTab(ui.tabs); tab >= 0) {
+        ui.tab = tab;
+        return;
+    }
     const std::vector<int>& order = ui.focusable;
     const auto at = std::find(order.begin(), order.end(), ui.focus);
     const int index = at == order.end() ? -1 : static_cast<int>(at - order.begin());
-    if (const int tabbed = TabbedFocus(index, static_cast<int>(order.size())); tabbed >= 0)
+    PageControl* focused = index >= 0 && ui.focus != kCloseFocus ? ui.page->find(ui.focus) : nullptr;
+    // Ctrl+Tab is the tabs' alone, even on a page without them.
+    const int tabbed = ImGui::GetIO().KeyCtrl ? -1 : TabbedFocus(index, static_cast<int>(order.size()));
+    if (tabbed >= 0)
         ui.focus = order[static_cast<size_t>(tabbed)];
+    else if (focused && focused->enabled && focused->kind == ControlKind::slider &&
+             StepFocusedSlider(*focused))
+        Notify(ui, ui.focus);
+    else if (focused && focused->enabled && focused->kind == ControlKind::drop_down &&
+             StepFocusedList(*focused))
+        Notify(ui, ui.focus);
     else if (index >= 0 && KeyPressed(ImGuiKey_Space))
         PressFocus(ui, ui.focus);
     else if (enter_target != kNoFocus && (KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter)))
@@ -494,10 +563,12 @@ void DrawPage(page_ui_t& ui) {
         if (id == enter_target) PushEnterButtonLook();
         DrawControl(ui, id, *c);
         if (id == enter_target) PopEnterButtonLook();
-        if (c->enabled && (c->kind == ControlKind::button || c->kind == ControlKind::check_box)) {
+        if (c->enabled && (c->kind == ControlKind::button || c->kind == ControlKind::check_box ||
+                           c->kind == ControlKind::slider || c->kind == ControlKind::drop_down)) {
             ui.focusable.push_back(id);
-            // A focused check box is outlined; a focused button is the one Enter presses.
-            if (id == ui.focus && c->kind == ControlKind::check_box) {
+            // A focused check box, slider or list is outlined; a focused button is the one
+            // Enter presses.
+            if (id == ui.focus && c->kind != ControlKind::button) {
                 const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
                 ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - 2.0f, min.y - 2.0f),
                                                     ImVec2(max.x + 2.0f, max.y + 2.0f),
