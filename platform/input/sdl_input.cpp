@@ -390,9 +390,20 @@ std::array<bool, 5> sdl_input_system_t::mouse_buttons() {
     return held;
 }
 
+namespace {
+desktop_key_character_t g_desktop_key_characters = nullptr;
+}  // namespace
+
+void SetDesktopKeyCharacters(desktop_key_character_t source) {
+    g_desktop_key_characters = source;
+}
+
 char32_t sdl_input_system_t::layout_character(uint8_t scan_code) {
-    // SDL follows the desktop's layout (and its changes) in its key map.
+    // SDL follows the desktop's layout (and its changes) in its key map, but for the
+    // digit row, which the desktop answers where it can.
     const int sdl = SdlScanCodeOfScanCode(scan_code);
+    if (g_desktop_key_characters && sdl != 0)
+        if (const char32_t c = g_desktop_key_characters(sdl); c != 0) return c;
     const SDL_Keycode key = sdl != 0 ? SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdl)) : SDLK_UNKNOWN;
     if (key == SDLK_UNKNOWN || (key & SDLK_SCANCODE_MASK) != 0)
         return input_system_i::layout_character(scan_code);

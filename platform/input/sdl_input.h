@@ -21,6 +21,12 @@ uint8_t TriggerFromAxis(int16_t value);
 // A stick axis pointing down as one pointing up (-32768 becomes 32767).
 int16_t UpFromDownAxis(int16_t value);
 
+// Where the desktop says what its layout types on a key (an SDL scan code), 0 for "as
+// SDL says": SDL reports the digit row as the digits on every layout, though a French
+// keyboard types "-" on its 6. Null (the start) leaves every key to SDL.
+using desktop_key_character_t = char32_t (*)(int sdl_scancode);
+void SetDesktopKeyCharacters(desktop_key_character_t source);
+
 class sdl_input_system_t final : public input_system_i {
 public:
     sdl_input_system_t() = default;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/input/sdl_input.h"
 #include "platform/os/debug_output.h"
+#include "platform/window/desktop/key_layout_x11.h"
 #include "platform/window/desktop/video_driver.h"
 #include "platform/window/desktop/x11.h"
 #include "platform/window/message_queue.h"
@@ -70,6 +72,7 @@ bool StartWindowing() {
     g_started = true;
     HearHangUps();
     detail::WatchNativeLoss();
+    if (x11::VideoIsX11()) input::SetDesktopKeyCharacters(&x11::DigitRowCharacter);
     return true;
 }
 
@@ -78,6 +81,8 @@ void StopWindowing() {
     ResetMessageQueue();
     detail::SettleNativeLoss();
     if (g_started) {
+        input::SetDesktopKeyCharacters(nullptr);
+        x11::ForgetKeyboardMap();
         StopHearingHangUps();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }

@@ -702,6 +702,34 @@ TEST_F(PlayedByHandTest, OnAGermanKeyboardTheQuitQuestionTakesTheKeyThatPrintsY)
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << "Y did not quit\n" << Stderr();
 }
 
+// A player with a French keyboard, which types "-" on the 6 without Shift (SDL calls
+// that key 6 on every layout): on the load screen it shows the auto page, as "-" does
+// on every other layout, and with Shift, which types 6 there, page 6.
+TEST_F(PlayedByHandTest, OnAFrenchKeyboardTheLoadScreensMinusIsTheKeyThatPrintsIt) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!std::filesystem::exists("/usr/bin/setxkbmap")) GTEST_SKIP() << "no setxkbmap (x11-xkb-utils)";
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({}, "fr"));
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_TRUE(LightTitleItem("continue")) << "Continue is not lit\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "title: Continue", 5, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return NewestMenu() == "save_load_menu_t"; }, 60s)) << "no load screen\n"
+                                                                                << Log();
+    const auto page_shown = [&](const std::string& column) {
+        return Until([&] { return Logged("trace: menu cursor at column " + column + " row 0"); }, 30s);
+    };
+    person_.Focus(kGameWindow);
+    person_.Tap("minus");  // the key that types it: the 6
+    ASSERT_TRUE(page_shown("10")) << "\"-\" did not show the auto page\n" << Log();
+    EXPECT_FALSE(Logged("trace: menu cursor at column 5 row 0")) << Log();
+    person_.Down("Shift_L");
+    person_.Tap("minus");
+    person_.Up("Shift_L");
+    EXPECT_TRUE(page_shown("5")) << "Shift and the 6 did not show page 6\n" << Log();
+}
+
 // A close asked for while the save screen writes a save is not lost: once the save is
 // written, the game asks whether to quit.
 TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
