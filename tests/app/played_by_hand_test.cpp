@@ -320,6 +320,14 @@ protected:
         game_ = Start(0, all);
         ASSERT_GT(game_, 0);
     }
+    // The game in a window on a desktop of that keyboard layout, from the launcher's
+    // Enter up to the title.
+    void StartOnALayoutToTheTitle(const std::string& layout) {
+        ASSERT_NO_FATAL_FAILURE(StartInAWindow({}, layout));
+        ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    }
     // From the launcher (Enter) by New game up to the opening's first page.
     void PlayToTheOpening() {
         ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
@@ -676,10 +684,7 @@ TEST_F(PlayedByHandTest, OnAGermanKeyboardTheQuitQuestionTakesTheKeyThatPrintsY)
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
     if (!std::filesystem::exists("/usr/bin/setxkbmap")) GTEST_SKIP() << "no setxkbmap (x11-xkb-utils)";
-    ASSERT_NO_FATAL_FAILURE(StartInAWindow({}, "de"));
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_NO_FATAL_FAILURE(StartOnALayoutToTheTitle("de"));
 
     const auto ask = [&] {
         ASSERT_TRUE(person_.AskToClose(kGameWindow));
@@ -709,10 +714,7 @@ TEST_F(PlayedByHandTest, OnAFrenchKeyboardTheLoadScreensMinusIsTheKeyThatPrintsI
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
     if (!std::filesystem::exists("/usr/bin/setxkbmap")) GTEST_SKIP() << "no setxkbmap (x11-xkb-utils)";
-    ASSERT_NO_FATAL_FAILURE(StartInAWindow({}, "fr"));
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_NO_FATAL_FAILURE(StartOnALayoutToTheTitle("fr"));
     ASSERT_TRUE(LightTitleItem("continue")) << "Continue is not lit\n" << Log();
     ASSERT_TRUE(PressUntilLogged("Return", "title: Continue", 5, 5000ms)) << Log();
     ASSERT_TRUE(Until([&] { return NewestMenu() == "save_load_menu_t"; }, 60s)) << "no load screen\n"
