@@ -995,13 +995,10 @@ TEST_F(ShellDeviceTest, APageAndTheSheetsTabsAreWorkedWithTheKeysAlone) {
         pw::SetOverlayFrameHook([presses, frames](int) {
             const int frame = ++*frames;
             const size_t i = static_cast<size_t>(frame - 3) / 2;
-            // The modifiers stay held through the frame that reads the key.
+            // Quick, as a program types: the modifiers are let go within the frame too.
             if (frame >= 3 && frame % 2 == 1 && i < presses.size()) {
-                SDL_SetModState(static_cast<SDL_Keymod>(presses[i].mod));
                 PushKey(presses[i].code, true, 0, presses[i].mod);
                 PushKey(presses[i].code, false, 0, presses[i].mod);
-            } else if (frame >= 3) {
-                SDL_SetModState(KMOD_NONE);
             }
             if (frame == 3 + 2 * static_cast<int>(presses.size()) + 2 || frame == 300) {
                 PushKey(SDL_SCANCODE_ESCAPE, true);

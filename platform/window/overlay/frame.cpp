@@ -184,6 +184,7 @@ void Feed(overlay_t* o, const SDL_Event& e) {
                 break;
             }
             if (code >= 0 && code < 512) Latch(o->keys[code], o->keys_pressed[code], e.type == SDL_KEYDOWN);
+            if (e.type == SDL_KEYDOWN) o->pressed_mod |= e.key.keysym.mod;
             break;
         }
         case SDL_TEXTINPUT:
@@ -265,7 +266,8 @@ void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
         io.KeysDown[k] = o->keys[k] || o->keys_pressed[k];
         o->keys_pressed[k] = false;
     }
-    const SDL_Keymod mod = SDL_GetModState();
+    const int mod = SDL_GetModState() | o->pressed_mod;
+    o->pressed_mod = 0;
     io.KeyCtrl = (mod & KMOD_CTRL) != 0;
     io.KeyShift = (mod & KMOD_SHIFT) != 0;
     io.KeyAlt = (mod & KMOD_ALT) != 0;

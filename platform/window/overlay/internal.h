@@ -68,6 +68,9 @@ struct overlay_t {
     bool pressed[3] = {};
     bool keys[512] = {};
     bool keys_pressed[512] = {};
+    // The modifiers held at this frame's key presses: a quick Ctrl+Tab is let go before
+    // the frame reads the modifiers.
+    uint16_t pressed_mod = 0;
     // Alt+Enter went down since a menu loop last looked: the window's key, which the
     // overlay's own widgets never see.
     bool alt_enter_pressed = false;

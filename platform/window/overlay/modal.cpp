@@ -147,6 +147,7 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
     // would be the first frame's.
     std::fill(std::begin(o->keys), std::end(o->keys), false);
     std::fill(std::begin(o->keys_pressed), std::end(o->keys_pressed), false);
+    o->pressed_mod = 0;
     o->next_pass.clear();
     o->last_ticks = 0;
     int frame = 0;
