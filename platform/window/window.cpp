@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/os/debug_output.h"
-#include "platform/window/desktop/x11.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/native_loss.h"
@@ -380,7 +380,7 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
         window->stood_x = x;
         window->stood_y = y;
         int frame_x = 0, frame_y = 0;
-        window->stood_frame_known = x11::FrameOrigin(x11::NativeOf(native), &frame_x, &frame_y);
+        window->stood_frame_known = desktop::Desktop().FrameOrigin(native, &frame_x, &frame_y);
         window->stood_frame_x = frame_x;
         window->stood_frame_y = frame_y;
         if (window->stood_frame_known && !window->frame_margin_known) {
@@ -400,7 +400,7 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
         native && !(style & kWsPopup) && (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
     if (leaves_full_screen)
         window->remake_on_show =
-            !detail::NativeLost(native) && x11::ManagerPlacesWhereMade(x11::NativeOf(native));
+            !detail::NativeLost(native) && desktop::Desktop().ManagerPlacesWhereMade(native);
     else if (style & kWsPopup)
         window->remake_on_show = false;
     if (native && !window->remake_on_show) {
@@ -430,8 +430,8 @@ void SetWindowIcon(Window* window, const IconPicture& picture) {
     window->icon = empty ? IconPicture{} : picture;
     if (!window->native) return;
     if (empty) {
-        // SDL can only set one: on X11 the window's property goes.
-        if (!detail::NativeLost(window->native)) x11::ClearIcon(x11::NativeOf(window->native));
+        // SDL can only set one: the desktop's own icon of the window goes.
+        if (!detail::NativeLost(window->native)) desktop::Desktop().ClearIcon(window->native);
         return;
     }
     detail::PutNativeIcon(window->native, window->icon);

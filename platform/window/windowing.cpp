@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/os/debug_output.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/desktop/video_driver.h"
-#include "platform/window/desktop/x11.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/native_loss.h"
 #include "platform/window/window_internal.h"
@@ -19,6 +19,14 @@ bool g_started = false;
 bool g_unattended = false;
 std::string g_start_error;
 std::string g_video_note;
+// How a lost connection ends the game, kept for the desktop the video starts on (the one
+// it last ran on keeps it after the video stops).
+void (*g_loss_end)(bool first) = nullptr;
+bool g_end_at_once = false;
+
+void TellLossEnd() {
+    detail::VideoDesktop().EndOnConnectionLoss(g_loss_end, g_end_at_once);
+}
 
 // SDL turns SIGINT and SIGTERM into a quit; a closed terminal (SIGHUP) should end the
 // game the same way, not kill it with its settings half kept. raise() may be called
@@ -70,6 +78,7 @@ bool StartWindowing() {
     g_started = true;
     HearHangUps();
     detail::WatchNativeLoss();
+    TellLossEnd();
     return true;
 }
 
@@ -113,15 +122,17 @@ bool Unattended() {
 }
 
 bool DisplayConnectionLost() {
-    return x11::DisplayLost();
+    return detail::VideoDesktop().ConnectionLost();
 }
 
 void SetDisplayLostEnd(void (*end)(bool first)) {
-    x11::SetUnknownLossEnd(end);
+    g_loss_end = end;
+    TellLossEnd();
 }
 
 void EndAtOnceOnDisplayLoss(bool at_once) {
-    x11::EndAtOnceOnLoss(at_once);
+    g_end_at_once = at_once;
+    TellLossEnd();
 }
 
 }  // namespace platform::window

@@ -13,6 +13,7 @@
 
 #include "platform/input/sdl_events.h"
 #include "platform/os/loaded_libraries.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/native_loss.h"
@@ -35,13 +36,6 @@ void DrawModalChain(modal_ui_t* ui) {
 
 bool AnyPopupOpen() {
     return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-}
-
-// The X server can say where the pointer is; without a display (the offscreen
-// driver) the events are all there is.
-bool PointerCanBeAsked() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "x11") == 0;
 }
 
 // An event of the loop's own window. A button that goes down or up where the last
@@ -96,7 +90,8 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
         }
         // Input of other windows is dropped while the loop runs, as a modal loop does.
         if (overlay_t* target = FindNative(id); target != o) continue;
-        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && PointerCanBeAsked()) {
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+            desktop::Desktop().TellsPointer()) {
             // A button's event carries the last position SDL heard of, which is stale
             // when the pointer came from a native child window over the page (its moves
             // went to the child) or the window opened under it: the pointer is asked
