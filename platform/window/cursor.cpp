@@ -15,7 +15,7 @@ bool VideoRuns() {
 }
 
 SDL_Window* Native(Window* window) {
-    return IsWindow(window) ? window->native : nullptr;
+    return IsWindow(window) ? window->native.get() : nullptr;
 }
 
 }  // namespace
@@ -65,15 +65,15 @@ bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y) {
     int mx = 0, my = 0;
     if (Unattended()) {
         int wx = 0, wy = 0;
-        SDL_GetWindowPosition(window->native, &wx, &wy);
+        SDL_GetWindowPosition(window->native.get(), &wx, &wy);
         mx = -wx;
         my = -wy;
-    } else if (SDL_GetMouseFocus() == window->native) {
+    } else if (SDL_GetMouseFocus() == window->native.get()) {
         SDL_GetMouseState(&mx, &my);
     } else {
         int wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&mx, &my);
-        SDL_GetWindowPosition(window->native, &wx, &wy);
+        SDL_GetWindowPosition(window->native.get(), &wx, &wy);
         mx -= wx;
         my -= wy;
     }

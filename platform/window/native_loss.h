@@ -20,7 +20,7 @@ void WatchNativeLoss();
 const desktop::desktop_t& VideoDesktop();
 // Every SDL window the layer makes is watched from its creation until just before
 // the layer destroys it (ForgetNative, which also readies a lost one for SDL's
-// SDL_DestroyWindow).
+// SDL_DestroyWindow): its owning handle (native_window.h) does both.
 void WatchNative(SDL_Window* native);
 void ForgetNative(SDL_Window* native);
 bool NativeLost(SDL_Window* native);

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 
+#include "platform/window/native_window.h"
+
 namespace platform::window::detail {
 
 // A hidden OpenGL window with the title, place, size and flags, watched for loss, on
 // which `context` is now current; null, with `context` current on `last` again, when
-// it cannot be made or cannot take the context. The caller destroys `last`.
-SDL_Window* MakeNativeTakingContext(const char* title, int x, int y, int width, int height, uint32_t flags,
-                                    SDL_Window* last, SDL_GLContext context);
+// it cannot be made or cannot take the context. The caller lets `last` go once the new
+// one has taken its place.
+native_window_t MakeNativeTakingContext(const char* title, int x, int y, int width, int height,
+                                        uint32_t flags, SDL_Window* last, SDL_GLContext context);
 
 }  // namespace platform::window::detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/os/debug_output.h"
 #include "platform/window/desktop/desktop.h"
@@ -29,16 +30,10 @@ void Say(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
 }
 
-void DestroyNative(SDL_Window* native) {
-    if (!native) return;
-    detail::ForgetNative(native);
-    SDL_DestroyWindow(native);
-}
-
 // The native window's full screen goes and its frame comes back, as under a manager that
 // takes moves.
 void LeaveFullScreen(Window* window) {
-    SDL_Window* native = window->native;
+    SDL_Window* native = window->native.get();
     if (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(native, 0);
     if (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS) {
         SDL_SetWindowBordered(native, SDL_TRUE);
@@ -52,7 +47,7 @@ void LeaveFullScreen(Window* window) {
 // replaces it. False, the last kept, when the context is not the last's own or the new
 // window cannot take it.
 bool RemakeNative(Window* window) {
-    SDL_Window* last = window->native;
+    SDL_Window* last = window->native.get();
     SDL_GLContext context = SDL_GL_GetCurrentContext();
     if (!context || SDL_GL_GetCurrentWindow() != last) return false;
     const uint32_t flags = (window->ex_style & kWsExTopmost) ? SDL_WINDOW_ALWAYS_ON_TOP : 0;
@@ -67,11 +62,12 @@ bool RemakeNative(Window* window) {
         x = window->stood_x - window->mapped_shift_x;
         y = window->stood_y - window->mapped_shift_y;
     }
-    SDL_Window* fresh =
+    detail::native_window_t fresh =
         detail::MakeNativeTakingContext(window->title.c_str(), x, y, w, h, flags, last, context);
     if (!fresh) return false;
-    window->native = fresh;
-    window->native_id = SDL_GetWindowID(fresh);
+    // The last goes once what is drawn over the window follows the new one.
+    detail::native_window_t gone = std::exchange(window->native, std::move(fresh));
+    window->native_id = SDL_GetWindowID(window->native.get());
     window->made_x = x;
     window->made_y = y;
     window->placement = {x, y, x + w, y + h};
@@ -79,7 +75,6 @@ bool RemakeNative(Window* window) {
     window->framed_at = 0;
     SetWindowIcon(window, IconPicture(window->icon));
     if (g_overlay.follow_native) g_overlay.follow_native(window);
-    DestroyNative(last);
     return true;
 }
 
@@ -94,11 +89,11 @@ bool RemakeNative(Window* window) {
 // moved once mapped, its frame then known. A window back from full screen under a
 // manager that places windows where they were made is made anew first (SetStyle).
 void ShowNative(Window* window) {
-    if (window->remake_on_show && window->native && !detail::NativeLost(window->native)) {
+    if (window->remake_on_show && window->native && !detail::NativeLost(window->native.get())) {
         window->remake_on_show = false;
         if (!RemakeNative(window)) LeaveFullScreen(window);
     }
-    SDL_Window* native = window->native;
+    SDL_Window* native = window->native.get();
     if (!native || detail::NativeLost(native)) return;
     detail::PlaceBeforeShowing(window);
     int before_x = 0, before_y = 0;
@@ -145,8 +140,7 @@ const overlay_link_t& Overlay() {
 void FreeAllWindows() {
     for (auto& w : Windows()) {
         if (g_overlay.detach) g_overlay.detach(w.get());
-        DestroyNative(w->native);
-        w->native = nullptr;
+        w->native.reset();
         w->alive = false;
     }
     Windows().clear();
@@ -204,14 +198,13 @@ Window* CreateWindow(const CreateParams& params) {
         if (params.opengl) flags |= SDL_WINDOW_OPENGL;
         if (params.style & kWsPopup) flags |= SDL_WINDOW_BORDERLESS;
         if (params.ex_style & kWsExTopmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        record->native = SDL_CreateWindow(params.title.c_str(), params.x, params.y, std::max(1, params.width),
-                                          std::max(1, params.height), flags);
+        record->native = detail::MakeNative(params.title.c_str(), params.x, params.y,
+                                            std::max(1, params.width), std::max(1, params.height), flags);
         if (!record->native) {
             Say(std::string("CreateWindow: ") + SDL_GetError());
             return nullptr;
         }
-        record->native_id = SDL_GetWindowID(record->native);
-        detail::WatchNative(record->native);
+        record->native_id = SDL_GetWindowID(record->native.get());
     }
     Window* window = record.get();
     detail::Windows().push_back(std::move(record));
@@ -230,7 +223,7 @@ Window* FindWindow(const std::string& class_name, const std::string& title) {
 
 void DestroyWindow(Window* window) {
     if (!IsWindow(window)) return;
-    if (window->native && !detail::NativeLost(window->native)) SDL_HideWindow(window->native);
+    if (window->native && !detail::NativeLost(window->native.get())) SDL_HideWindow(window->native.get());
     window->visible = false;
     SendMessage(window, kWmDestroy, 0, 0);
     window->alive = false;
@@ -246,17 +239,17 @@ void FreeDestroyedWindows() {
             continue;
         }
         if (detail::Overlay().detach) detail::Overlay().detach(it->get());
-        DestroyNative((*it)->native);
+        (*it)->native.reset();
         it = windows.erase(it);
     }
 }
 
 bool NativeWindowLost(Window* window) {
-    return window && detail::NativeLost(window->native);
+    return window && detail::NativeLost(window->native.get());
 }
 
 bool ConfirmNativeWindow(Window* window) {
-    return !window || detail::ConfirmNative(window->native);
+    return !window || detail::ConfirmNative(window->native.get());
 }
 
 bool IsWindow(Window* window) {
@@ -266,7 +259,7 @@ bool IsWindow(Window* window) {
 
 void* NativeWindow(Window* window) {
     const Window* record = detail::Record(window);
-    return record ? record->native : nullptr;
+    return record ? record->native.get() : nullptr;
 }
 
 intptr_t CallWindowProcedure(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -303,7 +296,7 @@ bool ShowWindow(Window* window, int command) {
     const bool was_visible = window->visible;
     // A window destroyed from outside keeps only its record's state: SDL would wait
     // for the window system to map or unmap it, which never happens.
-    SDL_Window* native = detail::NativeLost(window->native) ? nullptr : window->native;
+    SDL_Window* native = detail::NativeLost(window->native.get()) ? nullptr : window->native.get();
     switch (command) {
         case kSwHide:
             if (native) SDL_HideWindow(native);
@@ -313,7 +306,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwMinimize:
             if (native) {
                 ShowNative(window);  // may make the native window anew
-                SDL_MinimizeWindow(window->native);
+                SDL_MinimizeWindow(window->native.get());
             }
             window->visible = true;
             window->minimized = true;
@@ -322,7 +315,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwShowNormal:
             if (native) {
                 ShowNative(window);
-                if (window->minimized) SDL_RestoreWindow(window->native);
+                if (window->minimized) SDL_RestoreWindow(window->native.get());
             }
             window->visible = true;
             window->minimized = false;
@@ -331,7 +324,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwMaximize:
             if (native) {
                 ShowNative(window);
-                SDL_MaximizeWindow(window->native);
+                SDL_MaximizeWindow(window->native.get());
             }
             window->visible = true;
             window->minimized = false;
@@ -357,18 +350,18 @@ bool IsMinimized(Window* window) {
 bool IsActive(Window* window) {
     if (!IsWindow(window)) return false;
     if (g_active == window) return true;
-    return window->native && (SDL_GetWindowFlags(window->native) & SDL_WINDOW_INPUT_FOCUS);
+    return window->native && (SDL_GetWindowFlags(window->native.get()) & SDL_WINDOW_INPUT_FOCUS);
 }
 
 void BringToForeground(Window* window) {
     if (!IsWindow(window)) return;
-    if (window->native) SDL_RaiseWindow(window->native);
+    if (window->native) SDL_RaiseWindow(window->native.get());
     g_active = window;
 }
 
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     if (!IsWindow(window)) return;
-    SDL_Window* native = window->native;
+    SDL_Window* native = window->native.get();
     // Going to full screen: where the window stands now, the player's last move
     // included, is where it comes back.
     const bool framed_now = native && window->shown_once && !(window->style & kWsPopup) &&
@@ -416,7 +409,7 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
 void SetTitle(Window* window, const std::string& title) {
     if (!IsWindow(window)) return;
     window->title = title;
-    if (window->native) SDL_SetWindowTitle(window->native, title.c_str());
+    if (window->native) SDL_SetWindowTitle(window->native.get(), title.c_str());
 }
 
 std::string WindowTitle(Window* window) {
@@ -431,10 +424,10 @@ void SetWindowIcon(Window* window, const IconPicture& picture) {
     if (!window->native) return;
     if (empty) {
         // SDL can only set one: the desktop's own icon of the window goes.
-        if (!detail::NativeLost(window->native)) desktop::Desktop().ClearIcon(window->native);
+        if (!detail::NativeLost(window->native.get())) desktop::Desktop().ClearIcon(window->native.get());
         return;
     }
-    detail::PutNativeIcon(window->native, window->icon);
+    detail::PutNativeIcon(window->native.get(), window->icon);
 }
 
 IconPicture WindowIcon(Window* window) {

@@ -21,26 +21,26 @@ TEST(OwnWindowTest, AWindowOfItsOwnIsShownOnlyOnceItHasItsPlaceAndSize) {
     {
         own_window_t own;
         ASSERT_TRUE(own.Open("launcher"));
-        EXPECT_TRUE(Hidden(own.window)) << "shown before its size and place";
+        EXPECT_TRUE(Hidden(own.window.get())) << "shown before its size and place";
         const SDL_Rect room = own.Room();
         own.Fit(680, 600);
-        EXPECT_FALSE(Hidden(own.window));
+        EXPECT_FALSE(Hidden(own.window.get()));
         int w = 0, h = 0, x = 0, y = 0;
-        SDL_GetWindowSize(own.window, &w, &h);
-        SDL_GetWindowPosition(own.window, &x, &y);
+        SDL_GetWindowSize(own.window.get(), &w, &h);
+        SDL_GetWindowPosition(own.window.get(), &x, &y);
         EXPECT_EQ(w, std::min(680, room.w));
         EXPECT_EQ(h, std::min(600, room.h));
         EXPECT_EQ(x, room.x + (room.w - w) / 2);
         EXPECT_EQ(y, room.y + (room.h - h) / 2);
         own.Refit(680, 600);
-        EXPECT_FALSE(Hidden(own.window));
+        EXPECT_FALSE(Hidden(own.window.get()));
     }
     {
         // One opened hidden on purpose (a pop-up menu measuring its items) shows itself.
         own_window_t own;
         ASSERT_TRUE(own.Open("", SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
         own.Fit(200, 100);
-        EXPECT_TRUE(Hidden(own.window));
+        EXPECT_TRUE(Hidden(own.window.get()));
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/native_window.h"
 #include "platform/window/overlay/overlay.h"
 
 namespace platform::window {
@@ -161,7 +162,7 @@ void RunModal(overlay_t* o, modal_ui_t& ui);
 
 // A dialog before its owner can draw: a small window of its own, with a context.
 struct own_window_t {
-    SDL_Window* window = nullptr;
+    detail::native_window_t window;
     SDL_GLContext context = nullptr;
     SDL_Window* previous_window = nullptr;
     SDL_GLContext previous_context = nullptr;
