@@ -1,5 +1,6 @@
 #include "platform/window/native_remake.h"
 
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/native_loss.h"
 
 namespace platform::window::detail {
@@ -15,6 +16,10 @@ native_window_t MakeNativeTakingContext(const char* title, int x, int y, int wid
         return nullptr;
     }
     return fresh;
+}
+
+bool MovedByRemaking(SDL_Window* native) {
+    return native && !NativeLost(native) && desktop::Desktop().ManagerPlacesWhereMade(native);
 }
 
 }  // namespace platform::window::detail

@@ -18,4 +18,9 @@ namespace platform::window::detail {
 native_window_t MakeNativeTakingContext(const char* title, int x, int y, int width, int height,
                                         uint32_t flags, SDL_Window* last, SDL_GLContext context);
 
+// A window that is to stand elsewhere than where it was made, before it is shown (again),
+// is made anew there rather than moved: the window manager takes a window's place only
+// from where it was made (desktop.h). Elsewhere a window is moved and resized.
+bool MovedByRemaking(SDL_Window* native);
+
 }  // namespace platform::window::detail

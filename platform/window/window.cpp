@@ -392,8 +392,7 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     const bool leaves_full_screen =
         native && !(style & kWsPopup) && (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
     if (leaves_full_screen)
-        window->remake_on_show =
-            !detail::NativeLost(native) && desktop::Desktop().ManagerPlacesWhereMade(native);
+        window->remake_on_show = detail::MovedByRemaking(native);
     else if (style & kWsPopup)
         window->remake_on_show = false;
     if (native && !window->remake_on_show) {

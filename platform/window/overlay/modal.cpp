@@ -207,8 +207,9 @@ void own_window_t::Fit(int width, int height) {
     }
     // Not shown yet: a window manager that places the windows it maps itself (weston's
     // for X) takes a window's place from where it was made, and a move or resize asked
-    // before mapping as a move to a corner of its own.
-    if ((SDL_GetWindowFlags(window.get()) & SDL_WINDOW_HIDDEN) && Remake(x, y, w, h)) {
+    // before mapping as a move to a corner of its own. Any other takes the move.
+    if ((SDL_GetWindowFlags(window.get()) & SDL_WINDOW_HIDDEN) && detail::MovedByRemaking(window.get()) &&
+        Remake(x, y, w, h)) {
         Show();
         return;
     }
