@@ -65,15 +65,15 @@ bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y) {
     int mx = 0, my = 0;
     if (Unattended()) {
         int wx = 0, wy = 0;
-        SDL_GetWindowPosition(window->native.get(), &wx, &wy);
+        SDL_GetWindowPosition(window->native, &wx, &wy);
         mx = -wx;
         my = -wy;
-    } else if (SDL_GetMouseFocus() == window->native.get()) {
+    } else if (SDL_GetMouseFocus() == window->native) {
         SDL_GetMouseState(&mx, &my);
     } else {
         int wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&mx, &my);
-        SDL_GetWindowPosition(window->native.get(), &wx, &wy);
+        SDL_GetWindowPosition(window->native, &wx, &wy);
         mx -= wx;
         my -= wy;
     }

@@ -307,7 +307,7 @@ namespace detail {
 void PostLossCloses() {
     for (SDL_Window* native : TakeNewlyLost())
         for (const auto& w : Windows())
-            if (w->alive && w->native.get() == native) Push(w.get(), kWmClose, 0, 0);
+            if (w->alive && w->native == native) Push(w.get(), kWmClose, 0, 0);
 }
 
 void EndSession() {

@@ -67,7 +67,7 @@ int DisplayRefreshRate(Window* window) {
 
 int MonitorOfWindow(Window* window) {
     if (IsWindow(window) && window->native) {
-        const int index = SDL_GetWindowDisplayIndex(window->native.get());
+        const int index = SDL_GetWindowDisplayIndex(window->native);
         if (index >= 0) return index;
     }
     return MonitorNearest(GetWindowRect(window));

@@ -9,11 +9,11 @@ native_window_t MakeNativeTakingContext(const char* title, int x, int y, int wid
                                         uint32_t flags, SDL_Window* last, SDL_GLContext context) {
     native_window_t fresh =
         MakeNative(title, x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
-    if (!fresh) return nullptr;
+    if (!fresh) return {};
     if (SDL_GL_MakeCurrent(fresh.get(), context) != 0) {
         fresh.reset();
         SDL_GL_MakeCurrent(last, context);
-        return nullptr;
+        return {};
     }
     return fresh;
 }

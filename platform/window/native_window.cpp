@@ -4,7 +4,7 @@
 
 namespace platform::window::detail {
 
-void native_deleter_t::operator()(SDL_Window* native) const {
+void native_window_t::deleter_t::operator()(SDL_Window* native) const {
     ForgetNative(native);
     SDL_DestroyWindow(native);
 }

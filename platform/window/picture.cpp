@@ -9,7 +9,7 @@ namespace {
 
 void PictureWindowInside(Window* window, int32_t* width, int32_t* height) {
     int w = window->placement.width(), h = window->placement.height();
-    if (window->native) SDL_GetWindowSize(window->native.get(), &w, &h);
+    if (window->native) SDL_GetWindowSize(window->native, &w, &h);
     *width = w;
     *height = h;
 }

@@ -56,22 +56,21 @@ bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
 
 void KeepFrameOnFreeArea(Window* window) {
     if (!window->native || !window->shown_once || (window->style & kWsPopup)) return;
-    KeepInRoom(window->placement, detail::ClientRoom(window->native.get()));
+    KeepInRoom(window->placement, detail::ClientRoom(window->native));
 }
 
 void PlaceBeforeShowing(Window* window) {
-    if (!window->native || window->shown_once || (window->style & kWsPopup) ||
-        NativeLost(window->native.get()))
+    if (!window->native || window->shown_once || (window->style & kWsPopup) || NativeLost(window->native))
         return;
     desktop::frame_extents_t frame;
-    if (!desktop::Desktop().FrameBeforeMapping(window->native.get(), &frame, kFrameAskMs)) return;
+    if (!desktop::Desktop().FrameBeforeMapping(window->native, &frame, kFrameAskMs)) return;
     SDL_Rect area;
-    if (!FreeArea(window->native.get(), &area)) return;
+    if (!FreeArea(window->native, &area)) return;
     Rect& p = window->placement;
     KeepInRoom(p, InsideFrame(area, frame.left, frame.top, frame.right, frame.bottom));
     // Not shown yet, SDL knows no frame and moves the window itself: the manager will
     // put the frame where the window stands.
-    SDL_SetWindowPosition(window->native.get(), p.left - frame.left, p.top - frame.top);
+    SDL_SetWindowPosition(window->native, p.left - frame.left, p.top - frame.top);
 }
 
 SDL_Rect ClientRoom(SDL_Window* native) {
@@ -99,17 +98,16 @@ void KeepRegainedFramesOnFreeArea() {
             continue;
         }
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(w->native.get(), &top, &left, &bottom, &right) != 0 || top <= 0)
-            continue;
+        if (SDL_GetWindowBordersSize(w->native, &top, &left, &bottom, &right) != 0 || top <= 0) continue;
         int x = 0, y = 0;
-        if (!NativeScreenOrigin(w->native.get(), &x, &y)) continue;
+        if (!NativeScreenOrigin(w->native, &x, &y)) continue;
         KeepFrameOnFreeArea(w.get());
         if (w->placement.left == x && w->placement.top == y) continue;
         // A move asks for the frame's place; a window manager may take a frame asked
         // to stand where the inside stands now as no move at all: a step aside first.
         if (w->placement.left - left == x && w->placement.top - top == y)
-            SDL_SetWindowPosition(w->native.get(), w->placement.left + 1, w->placement.top + 1);
-        SDL_SetWindowPosition(w->native.get(), w->placement.left, w->placement.top);
+            SDL_SetWindowPosition(w->native, w->placement.left + 1, w->placement.top + 1);
+        SDL_SetWindowPosition(w->native, w->placement.left, w->placement.top);
     }
 }
 
@@ -119,8 +117,8 @@ Rect GetWindowRect(Window* window) {
     if (!IsWindow(window)) return {};
     if (!window->native) return window->placement;
     int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window->native.get(), &x, &y);
-    SDL_GetWindowSize(window->native.get(), &w, &h);
+    SDL_GetWindowPosition(window->native, &x, &y);
+    SDL_GetWindowSize(window->native, &w, &h);
     return {x, y, x + w, y + h};
 }
 
@@ -135,13 +133,13 @@ bool SetWindowPos(Window* window, int32_t x, int32_t y, int32_t width, int32_t h
     if (!(flags & kSwpNoSize)) {
         p.right = p.left + width;
         p.bottom = p.top + height;
-        if (window->native) SDL_SetWindowSize(window->native.get(), std::max(1, width), std::max(1, height));
+        if (window->native) SDL_SetWindowSize(window->native, std::max(1, width), std::max(1, height));
     }
     if (!(flags & kSwpNoMove)) {
         const int32_t w = p.width(), h = p.height();
         p = {x, y, x + w, y + h};
         detail::KeepFrameOnFreeArea(window);
-        if (window->native) SDL_SetWindowPosition(window->native.get(), p.left, p.top);
+        if (window->native) SDL_SetWindowPosition(window->native, p.left, p.top);
     }
     if (flags & kSwpFrameChanged) window->needs_paint = true;
     return true;
@@ -150,7 +148,7 @@ bool SetWindowPos(Window* window, int32_t x, int32_t y, int32_t width, int32_t h
 void SetTopmost(Window* window, bool topmost) {
     if (!IsWindow(window)) return;
     window->ex_style = topmost ? (window->ex_style | kWsExTopmost) : (window->ex_style & ~kWsExTopmost);
-    if (window->native) SDL_SetWindowAlwaysOnTop(window->native.get(), topmost ? SDL_TRUE : SDL_FALSE);
+    if (window->native) SDL_SetWindowAlwaysOnTop(window->native, topmost ? SDL_TRUE : SDL_FALSE);
 }
 
 bool AdjustWindowRect(Rect* rect, uint32_t, bool, uint32_t, uint32_t) {

@@ -33,7 +33,7 @@ void Say(const std::string& text) {
 // The native window's full screen goes and its frame comes back, as under a manager that
 // takes moves.
 void LeaveFullScreen(Window* window) {
-    SDL_Window* native = window->native.get();
+    SDL_Window* native = window->native;
     if (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(native, 0);
     if (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS) {
         SDL_SetWindowBordered(native, SDL_TRUE);
@@ -47,7 +47,7 @@ void LeaveFullScreen(Window* window) {
 // replaces it. False, the last kept, when the context is not the last's own or the new
 // window cannot take it.
 bool RemakeNative(Window* window) {
-    SDL_Window* last = window->native.get();
+    SDL_Window* last = window->native;
     SDL_GLContext context = SDL_GL_GetCurrentContext();
     if (!context || SDL_GL_GetCurrentWindow() != last) return false;
     const uint32_t flags = (window->ex_style & kWsExTopmost) ? SDL_WINDOW_ALWAYS_ON_TOP : 0;
@@ -67,7 +67,7 @@ bool RemakeNative(Window* window) {
     if (!fresh) return false;
     // The last goes once what is drawn over the window follows the new one.
     detail::native_window_t gone = std::exchange(window->native, std::move(fresh));
-    window->native_id = SDL_GetWindowID(window->native.get());
+    window->native_id = SDL_GetWindowID(window->native);
     window->made_x = x;
     window->made_y = y;
     window->placement = {x, y, x + w, y + h};
@@ -89,11 +89,11 @@ bool RemakeNative(Window* window) {
 // moved once mapped, its frame then known. A window back from full screen under a
 // manager that places windows where they were made is made anew first (SetStyle).
 void ShowNative(Window* window) {
-    if (window->remake_on_show && window->native && !detail::NativeLost(window->native.get())) {
+    if (window->remake_on_show && window->native && !detail::NativeLost(window->native)) {
         window->remake_on_show = false;
         if (!RemakeNative(window)) LeaveFullScreen(window);
     }
-    SDL_Window* native = window->native.get();
+    SDL_Window* native = window->native;
     if (!native || detail::NativeLost(native)) return;
     detail::PlaceBeforeShowing(window);
     int before_x = 0, before_y = 0;
@@ -223,7 +223,7 @@ Window* FindWindow(const std::string& class_name, const std::string& title) {
 
 void DestroyWindow(Window* window) {
     if (!IsWindow(window)) return;
-    if (window->native && !detail::NativeLost(window->native.get())) SDL_HideWindow(window->native.get());
+    if (window->native && !detail::NativeLost(window->native)) SDL_HideWindow(window->native);
     window->visible = false;
     SendMessage(window, kWmDestroy, 0, 0);
     window->alive = false;
@@ -245,11 +245,11 @@ void FreeDestroyedWindows() {
 }
 
 bool NativeWindowLost(Window* window) {
-    return window && detail::NativeLost(window->native.get());
+    return window && detail::NativeLost(window->native);
 }
 
 bool ConfirmNativeWindow(Window* window) {
-    return !window || detail::ConfirmNative(window->native.get());
+    return !window || detail::ConfirmNative(window->native);
 }
 
 bool IsWindow(Window* window) {
@@ -296,7 +296,7 @@ bool ShowWindow(Window* window, int command) {
     const bool was_visible = window->visible;
     // A window destroyed from outside keeps only its record's state: SDL would wait
     // for the window system to map or unmap it, which never happens.
-    SDL_Window* native = detail::NativeLost(window->native.get()) ? nullptr : window->native.get();
+    SDL_Window* native = detail::NativeLost(window->native) ? nullptr : window->native.get();
     switch (command) {
         case kSwHide:
             if (native) SDL_HideWindow(native);
@@ -306,7 +306,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwMinimize:
             if (native) {
                 ShowNative(window);  // may make the native window anew
-                SDL_MinimizeWindow(window->native.get());
+                SDL_MinimizeWindow(window->native);
             }
             window->visible = true;
             window->minimized = true;
@@ -315,7 +315,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwShowNormal:
             if (native) {
                 ShowNative(window);
-                if (window->minimized) SDL_RestoreWindow(window->native.get());
+                if (window->minimized) SDL_RestoreWindow(window->native);
             }
             window->visible = true;
             window->minimized = false;
@@ -324,7 +324,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwMaximize:
             if (native) {
                 ShowNative(window);
-                SDL_MaximizeWindow(window->native.get());
+                SDL_MaximizeWindow(window->native);
             }
             window->visible = true;
             window->minimized = false;
@@ -350,18 +350,18 @@ bool IsMinimized(Window* window) {
 bool IsActive(Window* window) {
     if (!IsWindow(window)) return false;
     if (g_active == window) return true;
-    return window->native && (SDL_GetWindowFlags(window->native.get()) & SDL_WINDOW_INPUT_FOCUS);
+    return window->native && (SDL_GetWindowFlags(window->native) & SDL_WINDOW_INPUT_FOCUS);
 }
 
 void BringToForeground(Window* window) {
     if (!IsWindow(window)) return;
-    if (window->native) SDL_RaiseWindow(window->native.get());
+    if (window->native) SDL_RaiseWindow(window->native);
     g_active = window;
 }
 
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     if (!IsWindow(window)) return;
-    SDL_Window* native = window->native.get();
+    SDL_Window* native = window->native;
     // Going to full screen: where the window stands now, the player's last move
     // included, is where it comes back.
     const bool framed_now = native && window->shown_once && !(window->style & kWsPopup) &&
@@ -408,7 +408,7 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
 void SetTitle(Window* window, const std::string& title) {
     if (!IsWindow(window)) return;
     window->title = title;
-    if (window->native) SDL_SetWindowTitle(window->native.get(), title.c_str());
+    if (window->native) SDL_SetWindowTitle(window->native, title.c_str());
 }
 
 std::string WindowTitle(Window* window) {
@@ -423,10 +423,10 @@ void SetWindowIcon(Window* window, const IconPicture& picture) {
     if (!window->native) return;
     if (empty) {
         // SDL can only set one: the desktop's own icon of the window goes.
-        if (!detail::NativeLost(window->native.get())) desktop::Desktop().ClearIcon(window->native.get());
+        if (!detail::NativeLost(window->native)) desktop::Desktop().ClearIcon(window->native);
         return;
     }
-    detail::PutNativeIcon(window->native.get(), window->icon);
+    detail::PutNativeIcon(window->native, window->icon);
 }
 
 IconPicture WindowIcon(Window* window) {

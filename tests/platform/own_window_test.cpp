@@ -22,26 +22,26 @@ TEST(OwnWindowTest, AWindowOfItsOwnIsShownOnlyOnceItHasItsPlaceAndSize) {
     {
         own_window_t own;
         ASSERT_TRUE(own.Open("launcher"));
-        EXPECT_TRUE(Hidden(own.window.get())) << "shown before its size and place";
+        EXPECT_TRUE(Hidden(own.window)) << "shown before its size and place";
         const SDL_Rect room = own.Room();
         own.Fit(680, 600);
-        EXPECT_FALSE(Hidden(own.window.get()));
+        EXPECT_FALSE(Hidden(own.window));
         int w = 0, h = 0, x = 0, y = 0;
-        SDL_GetWindowSize(own.window.get(), &w, &h);
-        SDL_GetWindowPosition(own.window.get(), &x, &y);
+        SDL_GetWindowSize(own.window, &w, &h);
+        SDL_GetWindowPosition(own.window, &x, &y);
         EXPECT_EQ(w, std::min(680, room.w));
         EXPECT_EQ(h, std::min(600, room.h));
         EXPECT_EQ(x, room.x + (room.w - w) / 2);
         EXPECT_EQ(y, room.y + (room.h - h) / 2);
         own.Refit(680, 600);
-        EXPECT_FALSE(Hidden(own.window.get()));
+        EXPECT_FALSE(Hidden(own.window));
     }
     {
         // One opened hidden on purpose (a pop-up menu measuring its items) shows itself.
         own_window_t own;
         ASSERT_TRUE(own.Open("", SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
         own.Fit(200, 100);
-        EXPECT_TRUE(Hidden(own.window.get()));
+        EXPECT_TRUE(Hidden(own.window));
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -65,14 +65,14 @@ TEST(OwnWindowTest, AWindowOfItsOwnIsMadeOnceWhereTheDesktopTakesMoves) {
         own_window_t own;
         ASSERT_TRUE(own.Open("question", 0, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.open_width,
                              c.open_height));
-        ASSERT_FALSE(platform::window::detail::MovedByRemaking(own.window.get()));
-        const uint32_t made = SDL_GetWindowID(own.window.get());
+        ASSERT_FALSE(platform::window::detail::MovedByRemaking(own.window));
+        const uint32_t made = SDL_GetWindowID(own.window);
         own.Fit(c.fit_width, c.fit_height);
-        EXPECT_EQ(SDL_GetWindowID(own.window.get()), made) << "made again where a move would do";
-        EXPECT_FALSE(Hidden(own.window.get()));
+        EXPECT_EQ(SDL_GetWindowID(own.window), made) << "made again where a move would do";
+        EXPECT_FALSE(Hidden(own.window));
         const SDL_Rect room = own.Room();
         int w = 0, h = 0;
-        SDL_GetWindowSize(own.window.get(), &w, &h);
+        SDL_GetWindowSize(own.window, &w, &h);
         EXPECT_EQ(w, std::min(c.fit_width, room.w));
         EXPECT_EQ(h, std::min(c.fit_height, room.h));
     }

@@ -308,7 +308,7 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
     // The screen's edge the menu must stay inside: it opens up or left of the point
     // where there is no room below or to the right (an area at the screen's foot).
     SDL_Rect screen{0, 0, 0, 0};
-    const int display = SDL_GetWindowDisplayIndex(own.window.get());
+    const int display = SDL_GetWindowDisplayIndex(own.window);
     SDL_GetDisplayBounds(display < 0 ? 0 : display, &screen);
     {
         // The window is the menu's size: nothing may keep the menu off its edges, or
@@ -343,11 +343,11 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
             int top = y + h > screen.y + screen.h ? y - h : y;
             left = std::max(screen.x, left);
             top = std::max(screen.y, top);
-            SDL_SetWindowSize(own.window.get(), w, h);
-            SDL_SetWindowPosition(own.window.get(), left, top);
+            SDL_SetWindowSize(own.window, w, h);
+            SDL_SetWindowPosition(own.window, left, top);
             if (first) {
-                SDL_ShowWindow(own.window.get());
-                SDL_RaiseWindow(own.window.get());
+                SDL_ShowWindow(own.window);
+                SDL_RaiseWindow(own.window);
                 OverlaySay("Menu: shown on the screen at " + std::to_string(left) + "," +
                            std::to_string(top));
                 shown_frame = frame;
@@ -360,8 +360,8 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
         // a few frames; asked again until it has it (a short while at most).
         constexpr int kFocusFrames = 60;
         if (shown_w != 0 && frame < kFocusFrames &&
-            !(SDL_GetWindowFlags(own.window.get()) & SDL_WINDOW_INPUT_FOCUS))
-            SDL_SetWindowInputFocus(own.window.get());
+            !(SDL_GetWindowFlags(own.window) & SDL_WINDOW_INPUT_FOCUS))
+            SDL_SetWindowInputFocus(own.window);
         if (chosen || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.done = true;
     };
     RunModal(own.overlay, ui);

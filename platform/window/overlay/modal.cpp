@@ -177,20 +177,20 @@ bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y, 
     window =
         detail::MakeNative(title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
     if (!window) return false;
-    detail::PutNativeIcon(window.get(), ProgramIcon());
-    context = SDL_GL_CreateContext(window.get());
+    detail::PutNativeIcon(window, ProgramIcon());
+    context = SDL_GL_CreateContext(window);
     for (const char* gl : {"_dri.so", "libEGL_", "libGLX_", "libgallium", "libLLVM"})
         platform::os::KeepLibrariesLoadedUnderLeakCheck(gl);
     if (!context) return false;
-    SDL_GL_MakeCurrent(window.get(), context);
+    SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(1);
-    overlay = Create(nullptr, window.get());
+    overlay = Create(nullptr, window);
     return true;
 }
 
 SDL_Rect own_window_t::Room() {
     detail::PumpNativeEvents();
-    return detail::ClientRoom(window.get());
+    return detail::ClientRoom(window);
 }
 
 void own_window_t::Fit(int width, int height) {
@@ -199,8 +199,8 @@ void own_window_t::Fit(int width, int height) {
     const int x = room.x + (room.w - w) / 2, y = room.y + (room.h - h) / 2;
     fitted = {room.x, room.y, width, height};
     int now_x = 0, now_y = 0, now_w = 0, now_h = 0;
-    SDL_GetWindowPosition(window.get(), &now_x, &now_y);
-    SDL_GetWindowSize(window.get(), &now_w, &now_h);
+    SDL_GetWindowPosition(window, &now_x, &now_y);
+    SDL_GetWindowSize(window, &now_w, &now_h);
     if (now_x == x && now_y == y && now_w == w && now_h == h) {
         Show();
         return;
@@ -208,31 +208,31 @@ void own_window_t::Fit(int width, int height) {
     // Not shown yet: a window manager that places the windows it maps itself (weston's
     // for X) takes a window's place from where it was made, and a move or resize asked
     // before mapping as a move to a corner of its own. Any other takes the move.
-    if ((SDL_GetWindowFlags(window.get()) & SDL_WINDOW_HIDDEN) && detail::MovedByRemaking(window.get()) &&
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) && detail::MovedByRemaking(window) &&
         Remake(x, y, w, h)) {
         Show();
         return;
     }
-    SDL_SetWindowSize(window.get(), w, h);
-    SDL_SetWindowPosition(window.get(), x, y);
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, x, y);
     Show();
 }
 
 bool own_window_t::Remake(int x, int y, int width, int height) {
     detail::native_window_t fresh =
-        detail::MakeNativeTakingContext(title.c_str(), x, y, width, height, flags, window.get(), context);
+        detail::MakeNativeTakingContext(title.c_str(), x, y, width, height, flags, window, context);
     if (!fresh) return false;
     window = std::move(fresh);
-    detail::PutNativeIcon(window.get(), ProgramIcon());
-    if (overlay) overlay->native = window.get();
+    detail::PutNativeIcon(window, ProgramIcon());
+    if (overlay) overlay->native = window;
     return true;
 }
 
 void own_window_t::Show() {
     if (!show_when_fitted) return;
     show_when_fitted = false;
-    SDL_ShowWindow(window.get());
-    SDL_RaiseWindow(window.get());
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
 }
 
 void own_window_t::Refit(int width, int height) {
