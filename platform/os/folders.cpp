@@ -62,11 +62,6 @@ std::string EnvFolder(const char* name, const char* fallback_below_home) {
     return WithSlash(Absolute(value));
 }
 
-// The game names files in Shift-JIS, which lacks most characters of other
-// languages. A folder whose path it cannot hold is named instead through a handle
-// kept open for the life of the process: "/proc/self/fd/N/" holds only ASCII and
-// leads to the same folder, as a short name would on the system the game was made
-// for. A folder that does not exist (yet) keeps its own path. `create` makes it first.
 // The folders named through a handle, by their own path, and the names they go by.
 struct aliases_t {
     std::mutex mutex;
@@ -78,6 +73,11 @@ aliases_t& Aliases() {
     return aliases;
 }
 
+// The game names files in Shift-JIS, which lacks most characters of other
+// languages. A folder whose path it cannot hold is named instead through a handle
+// kept open for the life of the process: "/proc/self/fd/N/" holds only ASCII and
+// leads to the same folder, as a short name would on the system the game was made
+// for. A folder that does not exist (yet) keeps its own path. `create` makes it first.
 std::string NarrowSafe(const std::string& folder, bool create = false) {
     std::string narrow;
     if (WideToMultiByte(kCodePageShiftJis, WideFromUtf8(folder), narrow)) return folder;

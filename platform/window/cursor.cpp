@@ -15,7 +15,7 @@ bool VideoRuns() {
 }
 
 SDL_Window* Native(Window* window) {
-    return IsWindow(window) ? window->native : nullptr;
+    return IsWindow(window) ? window->native.get() : nullptr;
 }
 
 }  // namespace

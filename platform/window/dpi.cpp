@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window/desktop/x11.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/windowing.h"
 
 namespace platform::window {
@@ -47,9 +47,7 @@ uint32_t DpiOfScreenSize(float measured) {
 bool ScreenDpi(int monitor, uint32_t* dpi_x, uint32_t* dpi_y) {
     uint32_t x = 0, y = 0;
     if (!WindowingStarted()) return false;
-    if (x11::VideoIsX11()) {
-        if (const double desktop = x11::ResourceDpi(); desktop > 0.0) x = y = ToDpi(desktop);
-    }
+    if (const double desktop = desktop::Desktop().FontDpi(); desktop > 0.0) x = y = ToDpi(desktop);
     if (x == 0) {
         const double scale = EnvironmentScale("GDK_SCALE"), text_scale = EnvironmentScale("GDK_DPI_SCALE");
         if (scale > 0.0 || text_scale > 0.0)

@@ -57,7 +57,7 @@ int MonitorNearest(const Rect& rect) {
 int DisplayRefreshRate(Window* window) {
     constexpr int kWithoutDisplay = 60;
     if (!WindowingStarted() || IsHeadless()) return kWithoutDisplay;
-    SDL_Window* native = IsWindow(window) ? window->native : nullptr;
+    SDL_Window* native = IsWindow(window) ? window->native.get() : nullptr;
     const int index = native ? SDL_GetWindowDisplayIndex(native) : 0;
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) != 0 || mode.refresh_rate <= 0)

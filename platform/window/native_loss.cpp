@@ -5,12 +5,13 @@
 // the program's own shut-down never runs and its exit handlers tear down objects
 // that are still in use.
 //
-// The layer watches the X window of every SDL window it makes: its DestroyNotify,
-// and the errors that name it (x11.h's handler passes them here), mark it lost and
-// are not errors of the program. A display whose connection was lost (`xkill`, the
-// server gone) loses every window on it. The loops see the loss: a modal loop in the
-// window ends with its cancel answer, and the window's record gets kWmClose, which
-// its procedure takes as a close that asks nothing (NativeWindowLost).
+// The layer watches the X window of every SDL window it makes, through the desktop's
+// interface (desktop/desktop.h; only the X11 desktop names windows another program can
+// destroy): its DestroyNotify, and the errors that name it (the X11 desktop's handler
+// passes them here), mark it lost and are not errors of the program. A display whose connection was lost
+// (`xkill`, the server gone) loses every window on it. The loops see the loss: a modal loop in the window
+// ends with its cancel answer, and the window's record gets kWmClose, which its procedure takes as a close
+// that asks nothing (NativeWindowLost).
 #include "platform/window/native_loss.h"
 
 #include <SDL.h>
@@ -19,7 +20,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/window/desktop/x11.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -28,7 +29,7 @@ namespace {
 
 struct watched_t {
     SDL_Window* native = nullptr;  // null once the layer destroyed it itself
-    x11::native_t x;
+    desktop::native_t x;
     bool lost = false;
     bool told = false;  // its loss was passed on to the loops
 };
@@ -36,12 +37,14 @@ struct watched_t {
 // The error handler runs on whichever thread met the error inside Xlib.
 std::mutex g_mutex;
 std::vector<watched_t> g_watched;
+// The desktop the video started on: its connections may outlive the video.
+const desktop::desktop_t* g_desktop = nullptr;
 
 // Marks the watched window with that X id lost; false when it is none of ours.
 bool MarkLost(unsigned long x_window) {
     std::lock_guard lock(g_mutex);
     for (watched_t& w : g_watched) {
-        if (w.x.window != x_window) continue;
+        if (w.x.id != x_window) continue;
         w.lost = true;
         return true;
     }
@@ -50,9 +53,9 @@ bool MarkLost(unsigned long x_window) {
 
 // A window on a display whose connection is gone is lost with it.
 void NoteLostDisplays() {
-    if (!x11::DisplayLost()) return;
+    if (!detail::VideoDesktop().ConnectionLost()) return;
     for (watched_t& w : g_watched)
-        if (x11::DisplayLost(w.x.display)) w.lost = true;
+        if (detail::VideoDesktop().ConnectionLost(w.x.connection)) w.lost = true;
 }
 
 watched_t* Find(SDL_Window* native) {
@@ -65,17 +68,19 @@ watched_t* Find(SDL_Window* native) {
 
 namespace detail {
 
+const desktop::desktop_t& VideoDesktop() {
+    return g_desktop ? *g_desktop : desktop::Desktop();
+}
+
 void WatchNativeLoss() {
-    if (!x11::VideoIsX11()) return;
-    // The events of the X windows themselves, for their DestroyNotify.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    x11::KeepHandlers(MarkLost);
+    g_desktop = &desktop::Desktop();
+    g_desktop->WatchLoss(MarkLost);
 }
 
 void WatchNative(SDL_Window* native) {
-    const x11::native_t x = x11::NativeOf(native);
+    const desktop::native_t x = VideoDesktop().NativeOf(native);
     if (!x) return;
-    x11::AddGameDisplay(x.display);
+    VideoDesktop().WatchConnection(x.connection);
     std::lock_guard lock(g_mutex);
     g_watched.push_back({native, x});
 }
@@ -86,7 +91,7 @@ void ForgetNative(SDL_Window* native) {
     // SDL hides a window before destroying it and waits for the window system to report
     // it unmapped, which it never does for a window that is gone (nor on a display whose
     // connection is lost): the report it waits for is put in its way.
-    if (const watched_t* w = Find(native); w && w->lost) x11::PutBackUnmapped(w->x);
+    if (const watched_t* w = Find(native); w && w->lost) VideoDesktop().PutBackUnmapped(w->x);
     // A lost window's id stays watched: errors of the calls that destroy what is left
     // of it arrive later.
     std::erase_if(g_watched, [native](const watched_t& w) { return w.native == native && !w.lost; });
@@ -95,16 +100,16 @@ void ForgetNative(SDL_Window* native) {
 }
 
 void SettleNativeLoss() {
-    std::vector<x11::display_t*> displays;
+    std::vector<void*> displays;
     {
         std::lock_guard lock(g_mutex);
         for (const watched_t& w : g_watched)
-            if (w.lost && std::find(displays.begin(), displays.end(), w.x.display) == displays.end())
-                displays.push_back(w.x.display);
+            if (w.lost && std::find(displays.begin(), displays.end(), w.x.connection) == displays.end())
+                displays.push_back(w.x.connection);
     }
     // SDL puts the default handler back before it closes the display, and the close
     // would meet the errors of the last calls on a lost window there.
-    for (x11::display_t* display : displays) x11::Sync(display);
+    for (void* display : displays) VideoDesktop().Sync(display);
     // SDL wakes its event wait, when another thread posts, with an event sent to a
     // window of the game's over a connection of its own, which the game cannot reach;
     // one sent to the lost window before its loss was seen leaves an error there, met
@@ -129,7 +134,7 @@ bool NativeLost(SDL_Window* native) {
 }
 
 bool ConfirmNative(SDL_Window* native) {
-    x11::native_t x;
+    desktop::native_t x;
     {
         std::lock_guard lock(g_mutex);
         NoteLostDisplays();
@@ -139,27 +144,27 @@ bool ConfirmNative(SDL_Window* native) {
         x = w->x;
     }
     // One round trip; a window that is gone is lost.
-    if (!x11::WindowExists(x)) MarkLost(x.window);
+    if (!VideoDesktop().WindowExists(x)) MarkLost(x.id);
     return !NativeLost(native);
 }
 
 bool NoteNativeEvent(const SDL_Event& event) {
     if (event.type != SDL_SYSWMEVENT) return false;
-    if (const unsigned long x_window = x11::DestroyedWindow(event.syswm.msg)) MarkLost(x_window);
+    if (const unsigned long x_window = VideoDesktop().DestroyedWindow(event.syswm.msg)) MarkLost(x_window);
     return true;
 }
 
 bool PollNativeEvent(SDL_Event* event) {
-    if (!x11::DisplayLost()) return SDL_PollEvent(event) == 1;
+    if (!VideoDesktop().ConnectionLost()) return SDL_PollEvent(event) == 1;
     return SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
 }
 
 void PumpNativeEvents() {
-    if (!x11::DisplayLost()) SDL_PumpEvents();
+    if (!VideoDesktop().ConnectionLost()) SDL_PumpEvents();
 }
 
 void WaitNativeEvent(int timeout_ms) {
-    if (!x11::DisplayLost())
+    if (!VideoDesktop().ConnectionLost())
         SDL_WaitEventTimeout(nullptr, timeout_ms);
     else
         SDL_Delay(static_cast<uint32_t>(std::max(0, timeout_ms)));

@@ -7,13 +7,20 @@
 
 #include <vector>
 
+#include "platform/window/desktop/desktop.h"
+
 namespace platform::window::detail {
 
-// Starts watching for lost windows (the X video driver only); after the video started.
+// Starts watching for lost windows (the desktop's that names them: X11's); after the
+// video started.
 void WatchNativeLoss();
+// The desktop the video last started on (the current driver's before any): a library's
+// connection to its server (the web toolkit's) outlives the video, and its loss is that
+// desktop's to meet.
+const desktop::desktop_t& VideoDesktop();
 // Every SDL window the layer makes is watched from its creation until just before
 // the layer destroys it (ForgetNative, which also readies a lost one for SDL's
-// SDL_DestroyWindow).
+// SDL_DestroyWindow): its owning handle (native_window.h) does both.
 void WatchNative(SDL_Window* native);
 void ForgetNative(SDL_Window* native);
 bool NativeLost(SDL_Window* native);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/window/desktop/x11.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/messages.h"
 #include "platform/window/native_loss.h"
 #include "platform/window/window_internal.h"
@@ -49,8 +49,7 @@ namespace detail {
 
 bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
     if (!native) return false;
-    if (const x11::native_t own = x11::NativeOf(native); own && !NativeLost(native))
-        return x11::ScreenOrigin(own, x, y);
+    if (!NativeLost(native)) return desktop::Desktop().ScreenOrigin(native, x, y);
     SDL_GetWindowPosition(native, x, y);
     return true;
 }
@@ -63,9 +62,8 @@ void KeepFrameOnFreeArea(Window* window) {
 void PlaceBeforeShowing(Window* window) {
     if (!window->native || window->shown_once || (window->style & kWsPopup) || NativeLost(window->native))
         return;
-    const x11::native_t own = x11::NativeOf(window->native);
-    x11::frame_extents_t frame;
-    if (!own || !x11::FrameExtentsBeforeMapping(own, &frame, kFrameAskMs)) return;
+    desktop::frame_extents_t frame;
+    if (!desktop::Desktop().FrameBeforeMapping(window->native, &frame, kFrameAskMs)) return;
     SDL_Rect area;
     if (!FreeArea(window->native, &area)) return;
     Rect& p = window->placement;

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "platform/os/debug_output.h"
-#include "platform/window/desktop/tray_x11.h"
-#include "platform/window/desktop/x11.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 
@@ -20,7 +19,7 @@ void TraySay(const std::string& text) {
 
 struct icon_t {
     TrayIcon spec;
-    std::unique_ptr<x11::tray_icon_t> x;
+    std::unique_ptr<desktop::tray_icon_t> x;
 };
 
 std::vector<std::unique_ptr<icon_t>>& TrayIconList() {
@@ -38,8 +37,8 @@ void PostToOwner(const icon_t& icon, intptr_t what) {
     PostMessage(icon.spec.owner, icon.spec.callback_message, icon.spec.id, what);
 }
 
-void Tell(const icon_t& icon, x11::tray_icon_t::event_t event) {
-    using event_t = x11::tray_icon_t::event_t;
+void Tell(const icon_t& icon, desktop::tray_icon_t::event_t event) {
+    using event_t = desktop::tray_icon_t::event_t;
     switch (event) {
         case event_t::LeftUp:
             PostToOwner(icon, kWmLButtonUp);
@@ -68,11 +67,11 @@ using namespace tray_local;
 bool AddTrayIcon(const TrayIcon& spec) {
     RemoveTrayIcon(spec.owner, spec.id);
     // Only a desktop the game's windows are on has an area the player sees.
-    if (!spec.owner || !x11::VideoIsX11()) return false;
+    if (!spec.owner) return false;
     auto icon = std::make_unique<icon_t>();
     icon->spec = spec;
-    const IconPicture* picture = &icon->spec.picture;  // the record outlives its X icon
-    icon->x = x11::tray_icon_t::Open(
+    const IconPicture* picture = &icon->spec.picture;  // the record outlives the desktop's icon
+    icon->x = desktop::Desktop().OpenTrayIcon(
         spec.tip, [picture](unsigned side) { return detail::TrayIconSquare(*picture, side); });
     if (!icon->x) return false;
     if (!icon->x->Dock()) {

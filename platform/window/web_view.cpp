@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "platform/os/folders.h"
-#include "platform/window/desktop/x11.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/web_engine.h"
 
 namespace platform::window {
@@ -107,12 +107,11 @@ bool StartStep(engine_t& e) {
     if (!e.api) return false;
     if (!e.started) {
         e.started = true;
-        x11::display_t* toolkit = e.api->start(&e.why, g_toolkit_log);
+        void* toolkit = e.api->start(&e.why, g_toolkit_log);
         if (!toolkit) return false;
-        // The toolkit put its own X handlers in: the game's go back in force, the
+        // The toolkit put its own handlers in: the game's go back in force, the
         // toolkit's kept for its own connection, whose loss ends the game as a close.
-        x11::EndOnLoss(toolkit);
-        x11::KeepHandlers(nullptr);
+        desktop::Desktop().KeepToolkitConnection(toolkit);
         e.ready = true;
         return true;
     }
@@ -139,13 +138,13 @@ void SetToolkitLog(ToolkitLogSink sink) {
 }
 
 bool WebEngineCanStart() {
-    return x11::VideoIsX11();
+    return desktop::Desktop().HostsPages();
 }
 
 void PrepareWebEngine() {
     web_view_local::engine_t& e = web_view_local::Engine();
     if (e.loader.joinable() || e.loaded) return;
-    if (!x11::VideoIsX11()) {
+    if (!desktop::Desktop().HostsPages()) {
         e.why = "no X11 display to show it on";
         e.loaded = true;
         return;

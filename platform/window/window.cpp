@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/os/debug_output.h"
-#include "platform/window/desktop/x11.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/native_loss.h"
@@ -27,12 +28,6 @@ std::map<std::string, WindowProc>& Classes() {
 
 void Say(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
-}
-
-void DestroyNative(SDL_Window* native) {
-    if (!native) return;
-    detail::ForgetNative(native);
-    SDL_DestroyWindow(native);
 }
 
 // The native window's full screen goes and its frame comes back, as under a manager that
@@ -67,11 +62,12 @@ bool RemakeNative(Window* window) {
         x = window->stood_x - window->mapped_shift_x;
         y = window->stood_y - window->mapped_shift_y;
     }
-    SDL_Window* fresh =
+    detail::native_window_t fresh =
         detail::MakeNativeTakingContext(window->title.c_str(), x, y, w, h, flags, last, context);
     if (!fresh) return false;
-    window->native = fresh;
-    window->native_id = SDL_GetWindowID(fresh);
+    // The last goes once what is drawn over the window follows the new one.
+    detail::native_window_t gone = std::exchange(window->native, std::move(fresh));
+    window->native_id = SDL_GetWindowID(window->native);
     window->made_x = x;
     window->made_y = y;
     window->placement = {x, y, x + w, y + h};
@@ -79,7 +75,6 @@ bool RemakeNative(Window* window) {
     window->framed_at = 0;
     SetWindowIcon(window, IconPicture(window->icon));
     if (g_overlay.follow_native) g_overlay.follow_native(window);
-    DestroyNative(last);
     return true;
 }
 
@@ -145,8 +140,7 @@ const overlay_link_t& Overlay() {
 void FreeAllWindows() {
     for (auto& w : Windows()) {
         if (g_overlay.detach) g_overlay.detach(w.get());
-        DestroyNative(w->native);
-        w->native = nullptr;
+        w->native.reset();
         w->alive = false;
     }
     Windows().clear();
@@ -204,14 +198,13 @@ Window* CreateWindow(const CreateParams& params) {
         if (params.opengl) flags |= SDL_WINDOW_OPENGL;
         if (params.style & kWsPopup) flags |= SDL_WINDOW_BORDERLESS;
         if (params.ex_style & kWsExTopmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        record->native = SDL_CreateWindow(params.title.c_str(), params.x, params.y, std::max(1, params.width),
-                                          std::max(1, params.height), flags);
+        record->native = detail::MakeNative(params.title.c_str(), params.x, params.y,
+                                            std::max(1, params.width), std::max(1, params.height), flags);
         if (!record->native) {
             Say(std::string("CreateWindow: ") + SDL_GetError());
             return nullptr;
         }
-        record->native_id = SDL_GetWindowID(record->native);
-        detail::WatchNative(record->native);
+        record->native_id = SDL_GetWindowID(record->native.get());
     }
     Window* window = record.get();
     detail::Windows().push_back(std::move(record));
@@ -246,7 +239,7 @@ void FreeDestroyedWindows() {
             continue;
         }
         if (detail::Overlay().detach) detail::Overlay().detach(it->get());
-        DestroyNative((*it)->native);
+        (*it)->native.reset();
         it = windows.erase(it);
     }
 }
@@ -266,7 +259,7 @@ bool IsWindow(Window* window) {
 
 void* NativeWindow(Window* window) {
     const Window* record = detail::Record(window);
-    return record ? record->native : nullptr;
+    return record ? record->native.get() : nullptr;
 }
 
 intptr_t CallWindowProcedure(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -303,7 +296,7 @@ bool ShowWindow(Window* window, int command) {
     const bool was_visible = window->visible;
     // A window destroyed from outside keeps only its record's state: SDL would wait
     // for the window system to map or unmap it, which never happens.
-    SDL_Window* native = detail::NativeLost(window->native) ? nullptr : window->native;
+    SDL_Window* native = detail::NativeLost(window->native) ? nullptr : window->native.get();
     switch (command) {
         case kSwHide:
             if (native) SDL_HideWindow(native);
@@ -380,7 +373,7 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
         window->stood_x = x;
         window->stood_y = y;
         int frame_x = 0, frame_y = 0;
-        window->stood_frame_known = x11::FrameOrigin(x11::NativeOf(native), &frame_x, &frame_y);
+        window->stood_frame_known = desktop::Desktop().FrameOrigin(native, &frame_x, &frame_y);
         window->stood_frame_x = frame_x;
         window->stood_frame_y = frame_y;
         if (window->stood_frame_known && !window->frame_margin_known) {
@@ -399,8 +392,7 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     const bool leaves_full_screen =
         native && !(style & kWsPopup) && (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN);
     if (leaves_full_screen)
-        window->remake_on_show =
-            !detail::NativeLost(native) && x11::ManagerPlacesWhereMade(x11::NativeOf(native));
+        window->remake_on_show = detail::MovedByRemaking(native);
     else if (style & kWsPopup)
         window->remake_on_show = false;
     if (native && !window->remake_on_show) {
@@ -430,8 +422,8 @@ void SetWindowIcon(Window* window, const IconPicture& picture) {
     window->icon = empty ? IconPicture{} : picture;
     if (!window->native) return;
     if (empty) {
-        // SDL can only set one: on X11 the window's property goes.
-        if (!detail::NativeLost(window->native)) x11::ClearIcon(x11::NativeOf(window->native));
+        // SDL can only set one: the desktop's own icon of the window goes.
+        if (!detail::NativeLost(window->native)) desktop::Desktop().ClearIcon(window->native);
         return;
     }
     detail::PutNativeIcon(window->native, window->icon);

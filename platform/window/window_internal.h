@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/native_window.h"
 #include "platform/window/window.h"
 
 namespace platform::window {
@@ -16,7 +17,7 @@ public:
     std::string class_name;
     std::string title;
     WindowProc procedure = nullptr;
-    SDL_Window* native = nullptr;
+    detail::native_window_t native;  // null for a window without video
     uint32_t native_id = 0;
     uint32_t style = 0;
     uint32_t ex_style = 0;

@@ -6,9 +6,8 @@
 
 #include "platform/input/sdl_input.h"
 #include "platform/os/debug_output.h"
-#include "platform/window/desktop/key_layout_x11.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/desktop/video_driver.h"
-#include "platform/window/desktop/x11.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/native_loss.h"
 #include "platform/window/window_internal.h"
@@ -21,6 +20,14 @@ bool g_started = false;
 bool g_unattended = false;
 std::string g_start_error;
 std::string g_video_note;
+// How a lost connection ends the game, kept for the desktop the video starts on (the one
+// it last ran on keeps it after the video stops).
+void (*g_loss_end)(bool first) = nullptr;
+bool g_end_at_once = false;
+
+void TellLossEnd() {
+    detail::VideoDesktop().EndOnConnectionLoss(g_loss_end, g_end_at_once);
+}
 
 // SDL turns SIGINT and SIGTERM into a quit; a closed terminal (SIGHUP) should end the
 // game the same way, not kill it with its settings half kept. raise() may be called
@@ -72,7 +79,9 @@ bool StartWindowing() {
     g_started = true;
     HearHangUps();
     detail::WatchNativeLoss();
-    if (x11::VideoIsX11()) input::SetDesktopKeyCharacters(&x11::DigitRowCharacter);
+    TellLossEnd();
+    input::SetDesktopKeyCharacters(
+        [](int sdl_scancode) { return detail::VideoDesktop().DigitRowCharacter(sdl_scancode); });
     return true;
 }
 
@@ -82,7 +91,7 @@ void StopWindowing() {
     detail::SettleNativeLoss();
     if (g_started) {
         input::SetDesktopKeyCharacters(nullptr);
-        x11::ForgetKeyboardMap();
+        detail::VideoDesktop().ForgetKeyboard();
         StopHearingHangUps();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -118,15 +127,17 @@ bool Unattended() {
 }
 
 bool DisplayConnectionLost() {
-    return x11::DisplayLost();
+    return detail::VideoDesktop().ConnectionLost();
 }
 
 void SetDisplayLostEnd(void (*end)(bool first)) {
-    x11::SetUnknownLossEnd(end);
+    g_loss_end = end;
+    TellLossEnd();
 }
 
 void EndAtOnceOnDisplayLoss(bool at_once) {
-    x11::EndAtOnceOnLoss(at_once);
+    g_end_at_once = at_once;
+    TellLossEnd();
 }
 
 }  // namespace platform::window

@@ -10,35 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/desktop/x11.h"
 
 namespace platform::window::x11 {
 
-class tray_icon_t {
+class tray_icon_t final : public desktop::tray_icon_t {
 public:
-    // The icon's pixels for a square of that side, ARGB row by row (empty: nothing to
-    // draw), asked for whenever the area shows the icon at a new size.
-    using square_t = std::function<std::vector<uint32_t>(unsigned side)>;
-    // What the area did, as Pump reads it.
-    enum class event_t {
-        LeftUp,            // the first button was released over the icon
-        RightUp,           // the third button
-        AreaLost,          // the area went away; the icon waits for the next one
-        AreaLostRedocked,  // the area went away and another had taken its place already
-        Docked,            // a new area announced itself and took the icon in
-    };
-
     // Opens the icon's connection to the default display; null when none answers.
     static std::unique_ptr<tray_icon_t> Open(std::string tip, square_t square);
-    ~tray_icon_t();
+    ~tray_icon_t() override;
     tray_icon_t(const tray_icon_t&) = delete;
     tray_icon_t& operator=(const tray_icon_t&) = delete;
 
     // Asks the area that owns the tray selection now to take the icon in; false when no
     // area runs or the request could not reach it.
-    bool Dock();
+    bool Dock() override;
     // Reads what the icon's connection holds, without waiting.
-    std::vector<event_t> Pump();
+    std::vector<event_t> Pump() override;
 
 private:
     tray_icon_t() = default;

@@ -1,6 +1,6 @@
-// The game's own calls to the X window system (with tray_x11.h, the only ones): the X
-// display and window under an SDL window, that window's place on the screen and its
-// icon, X errors met inside a scope, the game's handler for the errors of its windows'
+// The game's own calls to the X window system (with tray_x11.h; the web engine's module
+// makes its own, to embed its pages): the X display and window under an SDL window, that window's place on
+// the screen and its icon, X errors met inside a scope, the game's handler for the errors of its windows'
 // loss, and the end of a display's connection.
 //
 // X errors are handled in scopes, as SDL's own X11 code does: a scope syncs (earlier
@@ -17,12 +17,16 @@
 // the handler the toolkit put in (SDL's while there is none). A library that installs its own handlers
 // at its start is followed by `KeepHandlers`, which puts the game's back.
 //
-// Xlib's names stay in this folder (x11.cpp, tray_x11.cpp): callers hold the display as
-// an opaque pointer. Main thread only, except that the handlers run on whichever thread
+// Xlib's names stay in this folder (x11.cpp, tray_x11.cpp, and web_engine/ for the
+// module's own): callers hold the display as an opaque pointer, and the window layer
+// outside this folder asks through the desktop's interface (desktop.h, whose X11
+// answers are x11_desktop.cpp's). Main thread only, except that the handlers run on whichever thread
 // met the error.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/window/desktop/desktop.h"
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
@@ -71,9 +75,7 @@ bool FrameOrigin(const native_t& window, int* x, int* y);
 // its inside is to stand: a compositor that places windows itself ignores moves after
 // mapping. Waits at most `wait_ms` for the answer; false when the manager does not
 // offer the request or does not answer in time.
-struct frame_extents_t {
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
+using frame_extents_t = desktop::frame_extents_t;
 bool FrameExtentsBeforeMapping(const native_t& window, frame_extents_t* extents, int wait_ms);
 // A window manager runs that tells no frames (weston's for its X server): it takes a
 // window's place from where the window was made, and no move once it is shown.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/native_window.h"
 #include "platform/window/overlay/overlay.h"
 
 namespace platform::window {
@@ -164,7 +165,7 @@ void RunModal(overlay_t* o, modal_ui_t& ui);
 
 // A dialog before its owner can draw: a small window of its own, with a context.
 struct own_window_t {
-    SDL_Window* window = nullptr;
+    detail::native_window_t window;
     SDL_GLContext context = nullptr;
     SDL_Window* previous_window = nullptr;
     SDL_GLContext previous_context = nullptr;
@@ -182,8 +183,9 @@ struct own_window_t {
     SDL_Rect Room();
     // Takes the size, or as much of it as the room holds, and stands centred in it;
     // the first fit shows a window opened without SDL_WINDOW_HIDDEN. A window not shown
-    // yet is made anew there rather than moved: a compositor's window manager may take a
-    // move or resize of a window it has not mapped as a move to a place of its own.
+    // yet is made anew there rather than moved where the desktop's manager takes a
+    // window's place only from where it was made (MovedByRemaking): it takes a move or
+    // resize of a window it has not mapped as a move to a place of its own.
     void Fit(int width, int height);
     // Shows it where it stands (once), if it was to be shown and is not yet.
     void Show();

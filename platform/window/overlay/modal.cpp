@@ -13,6 +13,7 @@
 
 #include "platform/input/sdl_events.h"
 #include "platform/os/loaded_libraries.h"
+#include "platform/window/desktop/desktop.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/native_loss.h"
@@ -35,13 +36,6 @@ void DrawModalChain(modal_ui_t* ui) {
 
 bool AnyPopupOpen() {
     return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-}
-
-// The X server can say where the pointer is; without a display (the offscreen
-// driver) the events are all there is.
-bool PointerCanBeAsked() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "x11") == 0;
 }
 
 // An event of the loop's own window. A button that goes down or up where the last
@@ -96,7 +90,8 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
         }
         // Input of other windows is dropped while the loop runs, as a modal loop does.
         if (overlay_t* target = FindNative(id); target != o) continue;
-        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && PointerCanBeAsked()) {
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+            desktop::Desktop().TellsPointer()) {
             // A button's event carries the last position SDL heard of, which is stale
             // when the pointer came from a native child window over the page (its moves
             // went to the child) or the window opened under it: the pointer is asked
@@ -181,9 +176,8 @@ bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y, 
     if (x == SDL_WINDOWPOS_CENTERED) x = room.x + (room.w - width) / 2;
     if (y == SDL_WINDOWPOS_CENTERED) y = room.y + (room.h - height) / 2;
     window =
-        SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
+        detail::MakeNative(title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
     if (!window) return false;
-    detail::WatchNative(window);
     detail::PutNativeIcon(window, ProgramIcon());
     context = SDL_GL_CreateContext(window);
     for (const char* gl : {"_dri.so", "libEGL_", "libGLX_", "libgallium", "libLLVM"})
@@ -214,8 +208,9 @@ void own_window_t::Fit(int width, int height) {
     }
     // Not shown yet: a window manager that places the windows it maps itself (weston's
     // for X) takes a window's place from where it was made, and a move or resize asked
-    // before mapping as a move to a corner of its own.
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) && Remake(x, y, w, h)) {
+    // before mapping as a move to a corner of its own. Any other takes the move.
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) && detail::MovedByRemaking(window) &&
+        Remake(x, y, w, h)) {
         Show();
         return;
     }
@@ -225,14 +220,12 @@ void own_window_t::Fit(int width, int height) {
 }
 
 bool own_window_t::Remake(int x, int y, int width, int height) {
-    SDL_Window* fresh =
+    detail::native_window_t fresh =
         detail::MakeNativeTakingContext(title.c_str(), x, y, width, height, flags, window, context);
     if (!fresh) return false;
-    detail::ForgetNative(window);
-    SDL_DestroyWindow(window);
-    window = fresh;
+    window = std::move(fresh);
     detail::PutNativeIcon(window, ProgramIcon());
-    if (overlay) overlay->native = fresh;
+    if (overlay) overlay->native = window;
     return true;
 }
 
@@ -252,10 +245,7 @@ void own_window_t::Refit(int width, int height) {
 own_window_t::~own_window_t() {
     if (overlay) Destroy(overlay);
     if (context) SDL_GL_DeleteContext(context);
-    if (window) {
-        detail::ForgetNative(window);
-        SDL_DestroyWindow(window);
-    }
+    window.reset();
     if (previous_context) SDL_GL_MakeCurrent(previous_window, previous_context);
 }
 
