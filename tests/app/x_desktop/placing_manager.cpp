@@ -30,8 +30,9 @@ PlacingManager::~PlacingManager() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool PlacingManager::Start(const std::string& display, kind_t kind) {
+bool PlacingManager::Start(const std::string& display, kind_t kind, std::chrono::milliseconds answer_after) {
     kind_ = kind;
+    answer_after_ = answer_after;
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Display* connection = XOpenDisplay(display.c_str());
     if (!connection) return false;
@@ -108,7 +109,19 @@ void PlacingManager::Run(Display* display) {
     const auto is_mapped = [&](Window w) {
         return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
     };
+    // Questions of frames not answered yet, and when each is to be.
+    std::vector<std::pair<Window, std::chrono::steady_clock::time_point>> questions;
     while (!stop_) {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto q = questions.begin(); q != questions.end();) {
+            if (q->second > now) {
+                ++q;
+                continue;
+            }
+            SetFrameExtents(display, q->first);
+            XFlush(display);
+            q = questions.erase(q);
+        }
         {
             std::lock_guard lock(mutex_);
             if (move_ && !move_->done) {
@@ -181,7 +194,7 @@ void PlacingManager::Run(Display* display) {
             case ClientMessage: {
                 const XClientMessageEvent& m = event.xclient;
                 if (m.message_type == request && kind_ == kind_t::kTellsFrames)
-                    SetFrameExtents(display, m.window);
+                    questions.push_back({m.window, std::chrono::steady_clock::now() + answer_after_});
                 const bool about_full_screen =
                     m.message_type == state && (static_cast<Atom>(m.data.l[1]) == full_screen ||
                                                 static_cast<Atom>(m.data.l[2]) == full_screen);

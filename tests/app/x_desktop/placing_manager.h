@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,7 +40,10 @@ public:
     PlacingManager(const PlacingManager&) = delete;
     PlacingManager& operator=(const PlacingManager&) = delete;
     // Takes the display's windows; false when it cannot connect or another manager runs.
-    bool Start(const std::string& display, kind_t kind = kind_t::kTellsFrames);
+    // A manager telling frames answers a question of a frame's extents this late (a
+    // busy desktop), or at once.
+    bool Start(const std::string& display, kind_t kind = kind_t::kTellsFrames,
+               std::chrono::milliseconds answer_after = std::chrono::milliseconds(0));
     // Moves asked for by windows it had mapped (and refused): where to and from, as
     // places of the frame.
     struct move_t {
@@ -63,6 +67,7 @@ private:
     };
     void Run(_XDisplay* display);
     kind_t kind_ = kind_t::kTellsFrames;
+    std::chrono::milliseconds answer_after_{0};
     std::optional<move_request_t> move_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
