@@ -63,6 +63,7 @@ struct point_t {
 struct points_t {
     std::vector<point_t> list;     // by centre x, then y, then rectangle
     std::vector<int32_t> members;  // the entries, alike ones together, earliest first
+    bool shared_centres = false;   // two points have one centre (their rectangles differ)
 };
 
 // A coordinate as an unsigned value in the same order.
@@ -94,6 +95,7 @@ void MakePoints(const std::vector<CursorEntry>& entries, std::vector<centre_key_
     };
     out.list.clear();
     out.list.reserve(n);
+    out.shared_centres = false;
     out.members.resize(n);
     for (size_t begin = 0; begin < n;) {
         size_t end = begin + 1;
@@ -117,6 +119,8 @@ void MakePoints(const std::vector<CursorEntry>& entries, std::vector<centre_key_
                 ++out.list.back().count;
                 continue;
             }
+            // A second rectangle about this centre.
+            out.shared_centres = out.shared_centres || m > begin;
             const int32_t id = static_cast<int32_t>(out.list.size());
             out.list.push_back({e.centre_x, e.centre_y, e.rect.left, e.rect.top, e.rect.right, e.rect.bottom,
                                 i, static_cast<int32_t>(m), 1, id});
@@ -131,9 +135,13 @@ struct axis_order_t {
     std::vector<int32_t> ids;
     std::vector<int32_t> place;               // per point id, its place in `ids`
     std::vector<int32_t> run_begin, run_end;  // per place
+    // Where points share centres: per place, the last place of its spot (the places of
+    // its centre, next to each other in either order) going forward and the first going
+    // back, and the spot's least entry index. Empty where no two points share a centre.
+    std::vector<int32_t> spot_begin, spot_end, spot_least;
 };
 
-void OrderAlong(const std::vector<point_t>& points, int axis, axis_order_t& o) {
+void OrderAlong(const std::vector<point_t>& points, int axis, bool shared_centres, axis_order_t& o) {
     const size_t n = points.size();
     const auto centre = [&points, axis](int32_t id) {
         const point_t& p = points[static_cast<size_t>(id)];
@@ -156,6 +164,26 @@ void OrderAlong(const std::vector<point_t>& points, int axis, axis_order_t& o) {
     for (size_t q = n; q-- > 0;)
         o.run_end[q] = q + 1 < n && centre(o.ids[q + 1]) == centre(o.ids[q]) ? o.run_end[q + 1]
                                                                              : static_cast<int32_t>(q + 1);
+    o.spot_begin.clear();
+    o.spot_end.clear();
+    o.spot_least.clear();
+    if (!shared_centres) return;
+    o.spot_begin.resize(n);
+    o.spot_end.resize(n);
+    o.spot_least.resize(n);
+    const auto at = [&points, &o](size_t q) -> const point_t& {
+        return points[static_cast<size_t>(o.ids[q])];
+    };
+    for (size_t begin = 0; begin < n;) {
+        size_t end = begin + 1;
+        int32_t least = at(begin).index;
+        for (; end < n && at(end).x == at(begin).x && at(end).y == at(begin).y; ++end)
+            least = std::min(least, at(end).index);
+        for (size_t q = begin; q < end; ++q)
+            o.spot_begin[q] = static_cast<int32_t>(begin), o.spot_end[q] = static_cast<int32_t>(end),
+            o.spot_least[q] = least;
+        begin = end;
+    }
 }
 
 // The points' ids in the order of a value of theirs.
@@ -315,15 +343,20 @@ private:
     axis_t axes_[2];
 };
 
-// Looks a walk may take before the tree is asked instead.
+// Looks a walk may take before the tree is asked instead; a look takes in a whole spot
+// (the points of one centre, next to each other along either axis, all as near), so
+// that cells stacked deep on their spots are walked past as cheaply as single ones.
 constexpr int32_t kWalkLooks = 8;
 
 // The link of point k in direction d by a walk outward along the direction's axis that
 // stops once the distance along the axis alone passes the nearest that wins (in the
 // band when one is held, else in the half plane); kUnsettled after kWalkLooks looks,
 // with `band_seen` telling whether a point in the band was met by then.
-int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k, int d, bool band_held,
-             bool* band_seen = nullptr) {
+// Compiled apart for layouts with spots and without, so that the common walk past
+// single points costs no more for them.
+template <bool kSpots>
+int32_t WalkOf(const std::vector<point_t>& points, const axis_order_t& o, size_t k, int d, bool band_held,
+               bool* band_seen) {
     const point_t& from = points[k];
     const bool along_x = d == 0 || d == 2;
     const int32_t own = along_x ? from.x : from.y;
@@ -334,27 +367,47 @@ int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k
     int32_t looks = 0;
     for (size_t q = forward ? static_cast<size_t>(o.run_end[place]) : static_cast<size_t>(o.run_begin[place]);
          forward ? q < n : q > 0;) {
-        const size_t at = forward ? q++ : --q;
+        const size_t at = forward ? q : q - 1;
         if (++looks > kWalkLooks) {
             if (band_seen) *band_seen = band.index >= 0;
             return kUnsettled;
         }
         const point_t& other = points[static_cast<size_t>(o.ids[at])];
+        const size_t begin = kSpots ? static_cast<size_t>(o.spot_begin[at]) : at,
+                     end = kSpots ? static_cast<size_t>(o.spot_end[at]) : at + 1;
+        q = forward ? end : begin;
         const double along = static_cast<double>(along_x ? other.x : other.y) - own;
         const double floor = along * along;
-        const bool overlaps = band_held && Overlaps(d, from, other);
         if (band_held) {
             if (band.index >= 0 && floor > band.distance) break;
-            if (!overlaps && half.index >= 0 && floor > half.distance) continue;
         } else if (half.index >= 0 && floor > half.distance) {
             break;
         }
-        const double distance =
-            CursorSquared(static_cast<double>(other.x) - from.x, static_cast<double>(other.y) - from.y);
-        half.offer(other.index, distance);
-        if (overlaps) band.offer(other.index, distance);
+        if constexpr (!kSpots) {
+            const bool overlaps = band_held && Overlaps(d, from, other);
+            if (!overlaps && half.index >= 0 && floor > half.distance) continue;
+            const double distance =
+                CursorSquared(static_cast<double>(other.x) - from.x, static_cast<double>(other.y) - from.y);
+            half.offer(other.index, distance);
+            if (overlaps) band.offer(other.index, distance);
+        } else {
+            const double distance =
+                CursorSquared(static_cast<double>(other.x) - from.x, static_cast<double>(other.y) - from.y);
+            half.offer(o.spot_least[at], distance);
+            if (!band_held || (band.index >= 0 && distance > band.distance)) continue;
+            for (size_t r = begin; r < end; ++r) {
+                const point_t& member = points[static_cast<size_t>(o.ids[r])];
+                if (Overlaps(d, from, member)) band.offer(member.index, distance);
+            }
+        }
     }
     return band.index >= 0 ? band.index : half.index;
+}
+
+int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k, int d, bool band_held,
+             bool* band_seen = nullptr) {
+    return o.spot_end.empty() ? WalkOf<false>(points, o, k, d, band_held, band_seen)
+                              : WalkOf<true>(points, o, k, d, band_held, band_seen);
 }
 
 // A tree of the points' centres, split at the median of the wider axis, whose nodes
@@ -666,7 +719,7 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries, cursor_links_work_t& w
         }
     };
     axis_order_t(&along)[2] = lists.along;
-    OrderAlong(points.list, 0, along[0]);
+    OrderAlong(points.list, 0, points.shared_centres, along[0]);
     // A first look at a few points, left and right: walks that run out of looks with a
     // point of their band met mean a crowded layout, whose bands are nearly all held and
     // where the tree answers every link cheaper, with no order along y nor bands worked
@@ -687,7 +740,7 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries, cursor_links_work_t& w
             give(tree.PointAt(at), tree.Links(at, 0xFu, {true, true, true, true}));
         return;
     }
-    OrderAlong(points.list, 1, along[1]);
+    OrderAlong(points.list, 1, points.shared_centres, along[1]);
     BandsHeld(points.list, along, lists.bands);
     const std::array<std::vector<uint8_t>, 4>& held = lists.bands.held;
     std::vector<std::array<int32_t, 4>>& links = lists.links;
