@@ -135,9 +135,10 @@ struct axis_order_t {
     std::vector<int32_t> ids;
     std::vector<int32_t> place;               // per point id, its place in `ids`
     std::vector<int32_t> run_begin, run_end;  // per place
-    // Where points share centres: per place, the last place of its spot (the places of
-    // its centre, next to each other in either order) going forward and the first going
-    // back, and the spot's least entry index. Empty where no two points share a centre.
+    // Where points share centres: per place, the places of its spot (those of its
+    // centre, next to each other in either order), from `spot_begin` to before
+    // `spot_end`, and the spot's least entry index. Empty where no two points share a
+    // centre.
     std::vector<int32_t> spot_begin, spot_end, spot_least;
 };
 
