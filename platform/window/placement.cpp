@@ -17,8 +17,10 @@ namespace {
 // How long a window that regained its frame waits for the window manager to frame
 // it; without one it never is.
 constexpr uint32_t kFrameWaitMs = 3000;
-// How long a window about to be shown waits for the window manager to tell its frame.
-constexpr int kFrameAskMs = 500;
+// A window about to be shown waits for the window manager to tell its frame, however
+// busy the manager is; this long only for one that offers to tell it and never does
+// (hung, it would not show the window either).
+constexpr int kFrameAskMs = 20000;
 
 // The screen's free area of the window's display (its bounds less panels and docks);
 // false when the display does not tell it.

@@ -155,7 +155,7 @@ bool CCursor::BuildLinks(const CTitleState& state) {
         e.hot_key = item->left_result == 1001 ? kVkPrior : item->left_result == 1002 ? kVkNext : 0;
         entries.push_back(e);
     }
-    LinkCursorEntries(entries);
+    LinkCursorEntries(entries, links_work_);
     return !entries.empty();
 }
 

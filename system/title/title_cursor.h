@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "system/title/title_cursor_links_work.h"
+
 namespace quenlow::system::title {
 
 class CTitleState;
@@ -62,6 +64,7 @@ public:
     static void MovePointerTo(const title_rect_t& rect);
 
 private:
+    cursor_links_work_t links_work_;
     bool from_first_ = false;
     int32_t start_x_ = 0, start_y_ = 0;
 };

@@ -63,6 +63,7 @@ struct point_t {
 struct points_t {
     std::vector<point_t> list;     // by centre x, then y, then rectangle
     std::vector<int32_t> members;  // the entries, alike ones together, earliest first
+    bool shared_centres = false;   // two points have one centre (their rectangles differ)
 };
 
 // A coordinate as an unsigned value in the same order.
@@ -70,17 +71,19 @@ inline uint64_t Ordered(int32_t v) {
     return static_cast<uint32_t>(v) ^ 0x80000000u;
 }
 
+struct centre_key_t {
+    uint64_t centre;  // x, then y
+    uint64_t index;
+    // Alike centres are put in order by the rectangle sort below.
+    bool operator<(const centre_key_t& o) const { return centre < o.centre; }
+};
+
 // Sorted by centre first, in 16-byte keys that compare in one or two steps; only runs
 // of one centre (cells stacked on a spot) are then sorted by their rectangles.
-points_t MakePoints(const std::vector<CursorEntry>& entries) {
+void MakePoints(const std::vector<CursorEntry>& entries, std::vector<centre_key_t>& keys, points_t& out) {
+    using key_t = centre_key_t;
     const size_t n = entries.size();
-    struct key_t {
-        uint64_t centre;  // x, then y
-        uint64_t index;
-        // Alike centres are put in order by the rectangle sort below.
-        bool operator<(const key_t& o) const { return centre < o.centre; }
-    };
-    std::vector<key_t> keys(n);
+    keys.resize(n);
     for (size_t i = 0; i < n; ++i)
         keys[i] = {Ordered(entries[i].centre_x) << 32 | Ordered(entries[i].centre_y), i};
     // A merge sort: the quick sort's pivots fall badly on layouts that run down and up
@@ -90,7 +93,9 @@ points_t MakePoints(const std::vector<CursorEntry>& entries) {
     const auto same_rect = [](const title_rect_t& a, const title_rect_t& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     };
-    points_t out;
+    out.list.clear();
+    out.list.reserve(n);
+    out.shared_centres = false;
     out.members.resize(n);
     for (size_t begin = 0; begin < n;) {
         size_t end = begin + 1;
@@ -114,13 +119,14 @@ points_t MakePoints(const std::vector<CursorEntry>& entries) {
                 ++out.list.back().count;
                 continue;
             }
+            // A second rectangle about this centre.
+            out.shared_centres = out.shared_centres || m > begin;
             const int32_t id = static_cast<int32_t>(out.list.size());
             out.list.push_back({e.centre_x, e.centre_y, e.rect.left, e.rect.top, e.rect.right, e.rect.bottom,
                                 i, static_cast<int32_t>(m), 1, id});
         }
         begin = end;
     }
-    return out;
 }
 
 // The points along one axis: their ids in the order of their centres on it, and per
@@ -129,15 +135,19 @@ struct axis_order_t {
     std::vector<int32_t> ids;
     std::vector<int32_t> place;               // per point id, its place in `ids`
     std::vector<int32_t> run_begin, run_end;  // per place
+    // Where points share centres: per place, the places of its spot (those of its
+    // centre, next to each other in either order), from `spot_begin` to before
+    // `spot_end`, and the spot's least entry index. Empty where no two points share a
+    // centre.
+    std::vector<int32_t> spot_begin, spot_end, spot_least;
 };
 
-axis_order_t OrderAlong(const std::vector<point_t>& points, int axis) {
+void OrderAlong(const std::vector<point_t>& points, int axis, bool shared_centres, axis_order_t& o) {
     const size_t n = points.size();
     const auto centre = [&points, axis](int32_t id) {
         const point_t& p = points[static_cast<size_t>(id)];
         return axis == 0 ? p.x : p.y;
     };
-    axis_order_t o;
     o.ids.resize(n);
     for (size_t k = 0; k < n; ++k) o.ids[k] = static_cast<int32_t>(k);
     // The list is in the order of the centres' x already.
@@ -155,18 +165,37 @@ axis_order_t OrderAlong(const std::vector<point_t>& points, int axis) {
     for (size_t q = n; q-- > 0;)
         o.run_end[q] = q + 1 < n && centre(o.ids[q + 1]) == centre(o.ids[q]) ? o.run_end[q + 1]
                                                                              : static_cast<int32_t>(q + 1);
-    return o;
+    o.spot_begin.clear();
+    o.spot_end.clear();
+    o.spot_least.clear();
+    if (!shared_centres) return;
+    o.spot_begin.resize(n);
+    o.spot_end.resize(n);
+    o.spot_least.resize(n);
+    const auto at = [&points, &o](size_t q) -> const point_t& {
+        return points[static_cast<size_t>(o.ids[q])];
+    };
+    for (size_t begin = 0; begin < n;) {
+        size_t end = begin + 1;
+        int32_t least = at(begin).index;
+        for (; end < n && at(end).x == at(begin).x && at(end).y == at(begin).y; ++end)
+            least = std::min(least, at(end).index);
+        for (size_t q = begin; q < end; ++q)
+            o.spot_begin[q] = static_cast<int32_t>(begin), o.spot_end[q] = static_cast<int32_t>(end),
+            o.spot_least[q] = least;
+        begin = end;
+    }
 }
 
 // The points' ids in the order of a value of theirs.
-std::vector<int32_t> SortedBy(const std::vector<point_t>& points, int32_t (*value)(const point_t&)) {
-    std::vector<uint64_t> keys(points.size());
+void SortedBy(const std::vector<point_t>& points, int32_t (*value)(const point_t&),
+              std::vector<uint64_t>& keys, std::vector<int32_t>& ids) {
+    keys.resize(points.size());
     for (size_t k = 0; k < points.size(); ++k)
         keys[k] = static_cast<uint64_t>(static_cast<uint32_t>(value(points[k])) ^ 0x80000000u) << 32 | k;
     std::stable_sort(keys.begin(), keys.end());
-    std::vector<int32_t> ids(points.size());
+    ids.resize(points.size());
     for (size_t k = 0; k < keys.size(); ++k) ids[k] = static_cast<int32_t>(keys[k] & 0xFFFFFFFFu);
-    return ids;
 }
 
 // Per direction and point: whether a point beyond it overlaps it across the direction.
@@ -175,25 +204,37 @@ std::vector<int32_t> SortedBy(const std::vector<point_t>& points, int32_t (*valu
 // spans across (in their sorted order): one of them overlaps a span when the largest
 // far edge among those whose near edge is at most the span's far edge reaches the
 // span's near edge.
-// `by_near` receives, per axis across (0: the vertical spans, 1: the horizontal ones),
-// the points' ids in the order of their near edges.
-std::array<std::vector<uint8_t>, 4> BandsHeld(const std::vector<point_t>& points,
-                                              const axis_order_t (&along)[2],
-                                              std::array<std::vector<int32_t>, 2>* by_near_out) {
+struct bands_held_t {
+    std::array<std::vector<uint8_t>, 4> held;  // per direction and point id
+    // Per axis across (0: the vertical spans, 1: the horizontal ones), the points' ids
+    // in the order of their near edges.
+    std::array<std::vector<int32_t>, 2> by_near;
+    // Worked with on the way.
+    std::vector<int32_t> by_far;
+    std::vector<uint64_t> keys;
+    std::vector<int64_t> largest;
+    std::vector<uint32_t> near_place, at_most;
+};
+
+void BandsHeld(const std::vector<point_t>& points, const axis_order_t (&along)[2], bands_held_t& bands) {
     const size_t n = points.size();
-    std::array<std::vector<uint8_t>, 4> held;
+    std::array<std::vector<uint8_t>, 4>& held = bands.held;
     constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
-    std::vector<int64_t> largest(n + 1);
-    std::vector<uint32_t> near_place(n), at_most(n);
+    std::vector<int64_t>& largest = bands.largest;
+    std::vector<uint32_t>&near_place = bands.near_place, &at_most = bands.at_most;
+    largest.resize(n + 1);
+    near_place.resize(n);
+    at_most.resize(n);
     for (int across_x = 0; across_x < 2; ++across_x) {
         // Up and down look across the horizontal spans, left and right the vertical ones.
         const auto near_edge =
             across_x ? +[](const point_t& p) { return p.left; } : +[](const point_t& p) { return p.top; };
         const auto far_edge =
             across_x ? +[](const point_t& p) { return p.right; } : +[](const point_t& p) { return p.bottom; };
-        std::vector<int32_t>& by_near = (*by_near_out)[static_cast<size_t>(across_x)];
-        by_near = SortedBy(points, near_edge);
-        const std::vector<int32_t> by_far = SortedBy(points, far_edge);
+        std::vector<int32_t>& by_near = bands.by_near[static_cast<size_t>(across_x)];
+        SortedBy(points, near_edge, bands.keys, by_near);
+        std::vector<int32_t>& by_far = bands.by_far;
+        SortedBy(points, far_edge, bands.keys, by_far);
         for (size_t r = 0; r < n; ++r) near_place[static_cast<size_t>(by_near[r])] = static_cast<uint32_t>(r);
         // How many near edges lie at or below each far edge.
         for (size_t r = 0, count = 0; r < n; ++r) {
@@ -228,7 +269,6 @@ std::array<std::vector<uint8_t>, 4> BandsHeld(const std::vector<point_t>& points
             }
         }
     }
-    return held;
 }
 
 constexpr int32_t kUnsettled = -2;
@@ -244,10 +284,13 @@ public:
     static constexpr size_t kMost = 48;  // points a run may hold before the tree is asked
 
     // `by_near`: per axis across, the ids in the order of their near edges.
-    band_lists_t(const std::vector<point_t>& points, const std::array<std::vector<int32_t>, 2>& by_near) {
+    void Fill(const std::vector<point_t>& points, const std::array<std::vector<int32_t>, 2>& by_near) {
         for (int across_x = 0; across_x < 2; ++across_x) {
             axis_t& a = axes_[across_x];
             const std::vector<int32_t>& ids = by_near[static_cast<size_t>(across_x)];
+            a.near.clear();
+            a.points.clear();
+            a.longest = 0;
             a.near.reserve(points.size());
             a.points.reserve(points.size());
             for (const int32_t id : ids) {
@@ -256,6 +299,15 @@ public:
                 a.near.push_back(near);
                 a.points.push_back({far, p.x, p.y, p.index, id});
                 a.longest = std::max(a.longest, int64_t{far} - near);
+            }
+            // Each point's run starts where the near edges reach its own less the longest
+            // span: in the near edges' order these starts only grow, so one pass finds
+            // them all (a search per point costs a guess per halving).
+            a.start.resize(points.size());
+            for (size_t r = 0, begin = 0; r < ids.size(); ++r) {
+                const int64_t lowest = int64_t{a.near[r]} - a.longest;
+                while (int64_t{a.near[begin]} < lowest) ++begin;
+                a.start[static_cast<size_t>(ids[r])] = static_cast<uint32_t>(begin);
             }
         }
     }
@@ -266,11 +318,7 @@ public:
         const bool across_x = d == 1 || d == 3;
         const axis_t& a = axes_[across_x ? 1 : 0];
         const int64_t near = across_x ? from.left : from.top, far = across_x ? from.right : from.bottom;
-        const int64_t lowest = near - a.longest;
-        size_t r = static_cast<size_t>(
-            std::lower_bound(a.near.begin(), a.near.end(), lowest,
-                             [](int32_t edge, int64_t value) { return int64_t{edge} < value; }) -
-            a.near.begin());
+        size_t r = a.start[static_cast<size_t>(from.id)];
         nearest_t band;
         for (size_t read = 0; r < a.near.size() && a.near[r] <= far; ++r) {
             if (++read > kMost) return kUnsettled;
@@ -291,19 +339,25 @@ private:
         std::vector<int32_t> near;    // in their order
         std::vector<entry_t> points;  // the same order
         int64_t longest = 0;          // the longest span (none is shorter than 0)
+        std::vector<uint32_t> start;  // per point id, where its run starts
     };
     axis_t axes_[2];
 };
 
-// Looks a walk may take before the tree is asked instead.
+// Looks a walk may take before the tree is asked instead; a look takes in a whole spot
+// (the points of one centre, next to each other along either axis, all as near), so
+// that cells stacked deep on their spots are walked past as cheaply as single ones.
 constexpr int32_t kWalkLooks = 8;
 
 // The link of point k in direction d by a walk outward along the direction's axis that
 // stops once the distance along the axis alone passes the nearest that wins (in the
 // band when one is held, else in the half plane); kUnsettled after kWalkLooks looks,
 // with `band_seen` telling whether a point in the band was met by then.
-int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k, int d, bool band_held,
-             bool* band_seen = nullptr) {
+// Compiled apart for layouts with spots and without, so that the common walk past
+// single points costs no more for them.
+template <bool kSpots>
+int32_t WalkOf(const std::vector<point_t>& points, const axis_order_t& o, size_t k, int d, bool band_held,
+               bool* band_seen) {
     const point_t& from = points[k];
     const bool along_x = d == 0 || d == 2;
     const int32_t own = along_x ? from.x : from.y;
@@ -314,27 +368,47 @@ int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k
     int32_t looks = 0;
     for (size_t q = forward ? static_cast<size_t>(o.run_end[place]) : static_cast<size_t>(o.run_begin[place]);
          forward ? q < n : q > 0;) {
-        const size_t at = forward ? q++ : --q;
+        const size_t at = forward ? q : q - 1;
         if (++looks > kWalkLooks) {
             if (band_seen) *band_seen = band.index >= 0;
             return kUnsettled;
         }
         const point_t& other = points[static_cast<size_t>(o.ids[at])];
+        const size_t begin = kSpots ? static_cast<size_t>(o.spot_begin[at]) : at,
+                     end = kSpots ? static_cast<size_t>(o.spot_end[at]) : at + 1;
+        q = forward ? end : begin;
         const double along = static_cast<double>(along_x ? other.x : other.y) - own;
         const double floor = along * along;
-        const bool overlaps = band_held && Overlaps(d, from, other);
         if (band_held) {
             if (band.index >= 0 && floor > band.distance) break;
-            if (!overlaps && half.index >= 0 && floor > half.distance) continue;
         } else if (half.index >= 0 && floor > half.distance) {
             break;
         }
-        const double distance =
-            CursorSquared(static_cast<double>(other.x) - from.x, static_cast<double>(other.y) - from.y);
-        half.offer(other.index, distance);
-        if (overlaps) band.offer(other.index, distance);
+        if constexpr (!kSpots) {
+            const bool overlaps = band_held && Overlaps(d, from, other);
+            if (!overlaps && half.index >= 0 && floor > half.distance) continue;
+            const double distance =
+                CursorSquared(static_cast<double>(other.x) - from.x, static_cast<double>(other.y) - from.y);
+            half.offer(other.index, distance);
+            if (overlaps) band.offer(other.index, distance);
+        } else {
+            const double distance =
+                CursorSquared(static_cast<double>(other.x) - from.x, static_cast<double>(other.y) - from.y);
+            half.offer(o.spot_least[at], distance);
+            if (!band_held || (band.index >= 0 && distance > band.distance)) continue;
+            for (size_t r = begin; r < end; ++r) {
+                const point_t& member = points[static_cast<size_t>(o.ids[r])];
+                if (Overlaps(d, from, member)) band.offer(member.index, distance);
+            }
+        }
     }
     return band.index >= 0 ? band.index : half.index;
+}
+
+int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k, int d, bool band_held,
+             bool* band_seen = nullptr) {
+    return o.spot_end.empty() ? WalkOf<false>(points, o, k, d, band_held, band_seen)
+                              : WalkOf<true>(points, o, k, d, band_held, band_seen);
 }
 
 // A tree of the points' centres, split at the median of the wider axis, whose nodes
@@ -348,8 +422,11 @@ int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k
 // search costs a few leaves for any layout, rows, stacks and diagonals alike.
 class centre_tree_t {
 public:
-    explicit centre_tree_t(std::vector<point_t> points) : points_(std::move(points)) {
+    // Made again over these points; `points` is left holding what the tree held before.
+    void Take(std::vector<point_t>& points) {
+        points_.swap(points);
         leaf_of_.resize(points_.size());
+        nodes_.clear();
         nodes_.reserve(points_.size() / 2 + 1);  // leaves hold more than kLeaf / 2
         if (!points_.empty()) Build(0, static_cast<int32_t>(points_.size()), -1);
     }
@@ -607,9 +684,32 @@ private:
 
 }  // namespace title_links_local
 
+struct cursor_links_work_t::lists_t {
+    std::vector<title_links_local::centre_key_t> keys;
+    title_links_local::points_t points;
+    title_links_local::axis_order_t along[2];
+    title_links_local::bands_held_t bands;
+    std::vector<std::array<int32_t, 4>> links;
+    title_links_local::band_lists_t band_lists;
+    std::vector<title_links_local::point_t> tree_points;
+    title_links_local::centre_tree_t tree;
+};
+
+cursor_links_work_t::cursor_links_work_t() : lists(std::make_unique<lists_t>()) {}
+cursor_links_work_t::~cursor_links_work_t() = default;
+cursor_links_work_t::cursor_links_work_t(cursor_links_work_t&&) noexcept = default;
+cursor_links_work_t& cursor_links_work_t::operator=(cursor_links_work_t&&) noexcept = default;
+
 void LinkCursorEntries(std::vector<CursorEntry>& entries) {
+    cursor_links_work_t work;
+    LinkCursorEntries(entries, work);
+}
+
+void LinkCursorEntries(std::vector<CursorEntry>& entries, cursor_links_work_t& work) {
     using namespace title_links_local;
-    points_t points = MakePoints(entries);
+    cursor_links_work_t::lists_t& lists = *work.lists;
+    points_t& points = lists.points;
+    MakePoints(entries, lists.keys, points);
     const size_t n = points.list.size();
     // A point's links go to every entry it stands for; none is the entry itself.
     const auto give = [&entries, &points](const point_t& p, const std::array<int32_t, 4>& link) {
@@ -619,7 +719,8 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
                 entries[static_cast<size_t>(i)].links[d] = link[d] >= 0 ? link[d] : i;
         }
     };
-    axis_order_t by_x = OrderAlong(points.list, 0);
+    axis_order_t(&along)[2] = lists.along;
+    OrderAlong(points.list, 0, points.shared_centres, along[0]);
     // A first look at a few points, left and right: walks that run out of looks with a
     // point of their band met mean a crowded layout, whose bands are nearly all held and
     // where the tree answers every link cheaper, with no order along y nor bands worked
@@ -629,20 +730,22 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
     for (size_t k = 0; k < probe; ++k)
         for (int d = 0; d < 4; d += 2) {
             bool band_seen = false;
-            crowded += Walk(points.list, by_x, k, d, true, &band_seen) == kUnsettled && band_seen;
+            crowded += Walk(points.list, along[0], k, d, true, &band_seen) == kUnsettled && band_seen;
         }
     if (crowded * 4 >= probe) {
         // Searched for as held: the search finds the band empty where it is.
-        centre_tree_t tree(std::move(points.list));
+        centre_tree_t& tree = lists.tree;
+        tree.Take(points.list);
         // In the tree's order, so that searches one after the other start in one leaf.
         for (size_t at = 0; at < n; ++at)
             give(tree.PointAt(at), tree.Links(at, 0xFu, {true, true, true, true}));
         return;
     }
-    const axis_order_t along[2] = {std::move(by_x), OrderAlong(points.list, 1)};
-    std::array<std::vector<int32_t>, 2> by_near;
-    const std::array<std::vector<uint8_t>, 4> held = BandsHeld(points.list, along, &by_near);
-    std::vector<std::array<int32_t, 4>> links(n);
+    OrderAlong(points.list, 1, points.shared_centres, along[1]);
+    BandsHeld(points.list, along, lists.bands);
+    const std::array<std::vector<uint8_t>, 4>& held = lists.bands.held;
+    std::vector<std::array<int32_t, 4>>& links = lists.links;
+    links.resize(n);
     size_t unsettled = 0;
     // Walks while they mostly settle; once they mostly do not, the tree answers the rest.
     bool walking = true;
@@ -657,7 +760,8 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
         }
     // A band held by few points: its list answers; the tree the rest.
     if (unsettled > 0) {
-        const band_lists_t bands(points.list, by_near);
+        band_lists_t& bands = lists.band_lists;
+        bands.Fill(points.list, lists.bands.by_near);
         unsettled = 0;
         for (size_t k = 0; k < n; ++k)
             for (size_t d = 0; d < 4; ++d) {
@@ -668,7 +772,9 @@ void LinkCursorEntries(std::vector<CursorEntry>& entries) {
             }
     }
     if (unsettled > 0) {
-        centre_tree_t tree(points.list);
+        centre_tree_t& tree = lists.tree;
+        lists.tree_points.assign(points.list.begin(), points.list.end());
+        tree.Take(lists.tree_points);
         for (size_t at = 0; at < n; ++at) {
             const size_t k = static_cast<size_t>(tree.IdAt(at));
             uint32_t wanted = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "system/title/title_cursor.h"
+#include "system/title/title_cursor_links_work.h"
 
 namespace quenlow::system::title {
 
@@ -19,7 +20,9 @@ inline double CursorSquared(double dx, double dy) {
 // Whether (x, y) lies strictly beyond (from_x, from_y) in direction d (left, up,
 // right, down).
 bool CursorBeyond(int d, int32_t x, int32_t y, int32_t from_x, int32_t from_y);
-// Every entry's four links, in time near-linear in the entries for any layout.
+// Every entry's four links, in time near-linear in the entries for any layout. With
+// `work`, in the lists it kept from the last time.
 void LinkCursorEntries(std::vector<CursorEntry>& entries);
+void LinkCursorEntries(std::vector<CursorEntry>& entries, cursor_links_work_t& work);
 
 }  // namespace quenlow::system::title

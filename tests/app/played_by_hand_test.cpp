@@ -16,7 +16,10 @@
 #include <tuple>
 
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/pictures.h"
+#include "tests/app/x_desktop/virtual_display.h"
+#include "tests/app/x_desktop/window_manager.h"
 #include "tests/support/decimal_comma_locale.h"
 
 namespace played_by_hand_test {

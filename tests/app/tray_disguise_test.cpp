@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/test_tray.h"
+#include "tests/app/x_desktop/virtual_display.h"
 #include "tests/graphics/golden.h"
 
 namespace tray_disguise_test {

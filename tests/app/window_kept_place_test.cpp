@@ -8,7 +8,10 @@
 #include <map>
 
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/placing_manager.h"
+#include "tests/app/x_desktop/virtual_display.h"
+#include "tests/app/x_desktop/window_manager.h"
 
 namespace window_kept_place_test {
 
@@ -31,10 +34,11 @@ class WindowPlaceTest : public GameProgramTest {
 protected:
     // A virtual screen of that size under the stand-in placing manager of that kind; the
     // display's name, empty when either did not start (reported).
-    std::string StartPlacingDesktop(int width, int height, x_input::PlacingManager::kind_t kind) {
+    std::string StartPlacingDesktop(int width, int height, x_input::PlacingManager::kind_t kind,
+                                    std::chrono::milliseconds answer_after = 0ms) {
         const std::string name = display_.Start(width, height);
         EXPECT_FALSE(name.empty()) << "the virtual display did not start";
-        if (name.empty() || !placing_.Start(name, kind)) {
+        if (name.empty() || !placing_.Start(name, kind, answer_after)) {
             ADD_FAILURE() << "the placing manager did not start";
             return {};
         }
@@ -109,11 +113,21 @@ TEST_F(WindowPlaceTest, OnAScreenAsLargeAsTheWindowItsTitleBarIsOnTheScreen) {
 
 // Under a compositor that places windows where they are mapped and takes no move
 // afterwards, the window opens where it closed: it is put in its place, its frame
-// allowed for, before it is shown, and asks for no move once it is.
-TEST_F(WindowPlaceTest, UnderAManagerTakingNoMovesAfterMappingTheWindowOpensWhereItClosed) {
+// allowed for, before it is shown, and asks for no move once it is. So too when the
+// compositor is slow to tell the frame (answering seconds late, as a busy desktop may).
+class WindowPlaceAnsweredTest : public WindowPlaceTest,
+                                public ::testing::WithParamInterface<std::chrono::milliseconds> {};
+
+INSTANTIATE_TEST_SUITE_P(AtOnceAndLate, WindowPlaceAnsweredTest, ::testing::Values(0ms, 4000ms),
+                         [](const ::testing::TestParamInfo<std::chrono::milliseconds>& info) {
+                             return info.param.count() == 0 ? std::string("AtOnce") : std::string("Late");
+                         });
+
+TEST_P(WindowPlaceAnsweredTest, UnderAManagerTakingNoMovesAfterMappingTheWindowOpensWhereItClosed) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
-    const std::string name = StartPlacingDesktop(1600, 1000, x_input::PlacingManager::kind_t::kTellsFrames);
+    const std::string name =
+        StartPlacingDesktop(1600, 1000, x_input::PlacingManager::kind_t::kTellsFrames, GetParam());
     ASSERT_FALSE(name.empty());
     SetDword("ScreenWidth", 1280);
     SetDword("ScreenHeight", 720);

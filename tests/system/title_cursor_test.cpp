@@ -202,6 +202,18 @@ TEST_F(TitleCursorTest, LinksOfStackedAndDiagonalLayoutsAreThoseOfTheNearestSear
                  Add({x, y, x + 30 + spot, y + 20}, k);
              }
          }},
+        {"records of cells of their own size stacked on the same spots",
+         [&] {
+             // Each spot holds a cell of every record, alike within a record and
+             // differing in size from record to record about one centre; spots close
+             // enough for their cells to share bands, and far apart, where every link
+             // comes from the half plane.
+             for (int32_t n = 0; n < 1280; ++n) {
+                 const int32_t far = n / 640, record = n % 640 / 64, k = n % 64, half = 4 + 3 * record;
+                 const int32_t at = (far ? 80 : 30) * std::max(k % 8, k / 8) + (far ? 3000 : 40) - half;
+                 Add({at, at, at + 2 * half, at + 2 * half}, n);
+             }
+         }},
         {"four records on one diagonal, no bands",
          [&] {
              for (int32_t record = 0; record < 4; ++record)

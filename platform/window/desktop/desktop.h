@@ -76,7 +76,9 @@ public:
     // when it is in none or that cannot be told.
     virtual bool FrameOrigin(SDL_Window* native, int* x, int* y) const;
     // The frame the window manager will put around the window, asked before the window
-    // is first shown, waiting at most `wait_ms`; false when it does not tell in time.
+    // is first shown: waits for the manager's answer however slow it is, `wait_ms` at
+    // most for one that never answers; false at once where no manager runs or it offers
+    // no such answer.
     virtual bool FrameBeforeMapping(SDL_Window* native, frame_extents_t* extents, int wait_ms) const;
     // The server can tell where the pointer is now (a button's event may carry a stale
     // place).

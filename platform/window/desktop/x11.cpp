@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -296,30 +297,102 @@ bool OffersFrameRequest(display_t* display, Atom request) {
     return offered;
 }
 
+// The window a running manager names on the root (_NET_SUPPORTING_WM_CHECK) and that
+// names itself in turn; 0 when none runs (a manager that left may leave the root's
+// property behind, naming a window that is gone).
+::Window ManagerCheckWindow(display_t* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto named = [display, check](::Window on) -> ::Window {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                              &count, &after, &data);
+        ::Window found = 0;
+        if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data)
+            found = *reinterpret_cast<const ::Window*>(data);
+        if (data) XFree(data);
+        return found;
+    };
+    error_scope_t scope(display);
+    const ::Window manager = named(DefaultRootWindow(display));
+    const bool runs = manager != 0 && named(manager) == manager;
+    return runs && scope.Errors() == 0 ? manager : 0;
+}
+
+// What tells the waiting for a frame that something changed: the window's
+// _NET_FRAME_EXTENTS set, or the manager's check window gone.
+struct frame_news_t {
+    ::Window window, manager;
+    Atom property;
+};
+
+Bool IsFrameNews(Display*, XEvent* event, XPointer news_pointer) {
+    const auto* news = reinterpret_cast<const frame_news_t*>(news_pointer);
+    if (event->type == PropertyNotify)
+        return event->xproperty.window == news->window && event->xproperty.atom == news->property;
+    return event->type == DestroyNotify && event->xdestroywindow.window == news->manager;
+}
+
 }  // namespace
 
 bool FrameExtentsBeforeMapping(const native_t& window, frame_extents_t* extents, int wait_ms) {
     if (!window || !extents || DisplayLost(window.display)) return false;
     error_scope_t scope(window.display);
-    const Atom request = XInternAtom(window.display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    const Atom property = XInternAtom(window.display, "_NET_FRAME_EXTENTS", False);
-    if (!OffersFrameRequest(window.display, request)) return false;
+    Display* display = window.display;
+    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    // No manager, or one that does not answer the question: nothing to wait for.
+    if (!OffersFrameRequest(display, request)) return false;
+    const ::Window manager = ManagerCheckWindow(display);
+    if (manager == 0) return false;
+    // Told of the answer and of the manager's leaving; the masks SDL chose stay.
+    XWindowAttributes own{};
+    if (XGetWindowAttributes(display, window.window, &own))
+        XSelectInput(display, window.window, own.your_event_mask | PropertyChangeMask);
+    XSelectInput(display, manager, StructureNotifyMask);
     XEvent ask{};
     ask.xclient.type = ClientMessage;
     ask.xclient.window = window.window;
     ask.xclient.message_type = request;
     ask.xclient.format = 32;
-    XSendEvent(window.display, DefaultRootWindow(window.display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &ask);
-    XFlush(window.display);
-    // The answer is a property on the window: read it again until it comes, leaving
-    // the connection's events to SDL.
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &ask);
+    XFlush(display);
+    // The answer is a property on the window, however late it comes; the wait ends
+    // sooner only when the manager leaves. The news taken from the queue is SDL's too:
+    // the last of it goes back.
+    frame_news_t news{window.window, manager, property};
+    XEvent last{};
+    bool taken = false;
     const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(wait_ms, 0));
+    bool answered = false;
     for (;;) {
-        if (ReadFrameExtents(window, property, extents)) return scope.Errors() == 0;
-        if (SDL_GetTicks64() >= until || DisplayLost(window.display)) return false;
-        SDL_Delay(2);
+        answered = ReadFrameExtents(window, property, extents);
+        if (answered || DisplayLost(display) || ManagerCheckWindow(display) != manager) break;
+        XEvent event{};
+        bool news_came = false;
+        while (!news_came && !DisplayLost(display)) {
+            if (XCheckIfEvent(display, &event, IsFrameNews, reinterpret_cast<XPointer>(&news))) {
+                news_came = true;
+                if (event.type == PropertyNotify) last = event, taken = true;
+                break;
+            }
+            const Uint64 now = SDL_GetTicks64();
+            if (now >= until) break;
+            // Sleeps until the server sends something, then reads it into the queue.
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(std::min<Uint64>(until - now, 1000)));
+            XEventsQueued(display, QueuedAfterReading);
+        }
+        if (!news_came) break;
     }
+    if (!DisplayLost(display)) {
+        XSelectInput(display, manager, NoEventMask);
+        if (taken) XPutBackEvent(display, &last);
+    }
+    return answered && scope.Errors() == 0;
 }
 
 bool ManagerPlacesWhereMade(const native_t& window) {

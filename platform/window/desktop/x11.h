@@ -73,8 +73,9 @@ bool FrameOrigin(const native_t& window, int* x, int* y);
 // The frame a window manager will put around the window, asked of it before the
 // window is mapped (_NET_REQUEST_FRAME_EXTENTS), so that the window can be mapped where
 // its inside is to stand: a compositor that places windows itself ignores moves after
-// mapping. Waits at most `wait_ms` for the answer; false when the manager does not
-// offer the request or does not answer in time.
+// mapping. Waits for the answer however slow the manager is, as long as it runs
+// (`wait_ms` bounds only the wait on one that never answers); false at once when no
+// manager runs or it does not offer the request, and when it leaves unanswered.
 using frame_extents_t = desktop::frame_extents_t;
 bool FrameExtentsBeforeMapping(const native_t& window, frame_extents_t* extents, int wait_ms);
 // A window manager runs that tells no frames (weston's for its X server): it takes a
