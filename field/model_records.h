@@ -154,10 +154,12 @@ HRESULT each_container(MeshFrame* frame, Visit&& visit) {
     return S_OK;
 }
 
+// The device's world transform for a container: its frame's, or none for a skinned one,
+// whose vertices are skinned in the world.
 HRESULT set_container_world(MeshFrame* frame, MeshContainer* container);
 // Notes that the mesh's subsets may have changed their blend modes or layers.
 void mark_subsets_changed(D3DObject* mesh, SMeshLayers& layers);
-// Waits for the skinning queued in the open batch, when the pool runs.
+// Waits for the skinning pool when it runs: the meshes noted in `skinning` are then free.
 void wait_for_jobs();
 // Works out the mesh's walk flags (SMeshLayers::walked_on_advance, walked_only_to_fade).
 void work_out_walks(D3DObject* mesh, SMeshLayers& layers);

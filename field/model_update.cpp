@@ -88,7 +88,8 @@ HRESULT advance_model(CModel& model, double step, void* argument, const fade_ray
     mesh->world_matrix = model.World();
     SMeshLayers* layers = MeshLayers(mesh);
     if (is_still(m, mesh, layers)) return S_OK;
-    // The frames are recombined where they are read.
+    // Every piece opaque and the rays clear of the whole mesh: nothing to walk (the
+    // frames are recombined where they are read).
     if (walked_only_to_fade(mesh, layers) && !model.Fading() &&
         model.FadeRaysClearOfMesh(rays, layers->minimum, layers->maximum)) {
         if (clear) *clear = true;
