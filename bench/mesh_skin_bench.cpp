@@ -46,9 +46,9 @@ BENCHMARK(BM_SkinOneThread)->Unit(benchmark::kMillisecond);
 void BM_SkinThroughPool(benchmark::State& state) {
     const auto objects = Characters();
     for (auto _ : state) {
-        ++mesh_job_batch_depth;
+        ++MeshJobBatchDepth();
         for (D3DObject* o : objects) QueueMeshJob(o, o->root_frame()->container());
-        --mesh_job_batch_depth;
+        --MeshJobBatchDepth();
         WaitMeshJobs();
     }
     state.counters["workers"] = MeshWorkerCount();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "field/field_shader.h"
+#include "field/model_records.h"
 #include "field/subset_draw.h"
 #include "graphics/mesh_jobs.h"
 #include "olib/log.h"
@@ -21,141 +22,16 @@ namespace d3d = platform::d3d;
 
 }  // namespace
 
-// What every update reads of a model, in a record of its own: a floor's records stand
-// side by side in the order of its models, as small as they can be, since an update
-// reads every one of them (thousands on a floor).
-struct model_hot_t {
-    double time = 0;
-    double speed = 1;
-    D3DObject* mesh = nullptr;
-    CModel* model = nullptr;  // none once the model went
-    // The rays' generation in which the model's update last found every piece at full
-    // opacity and the rays clear of its whole mesh (0: none since its world, mesh, box
-    // or fades changed), and the model's slot among the fading pieces' records: while
-    // the rays stay, or those that moved were found clear of its box, the update
-    // places the mesh from here.
-    uint64_t clear_generation = 0;
-    uint32_t fade_slot = 0;
-    uint8_t flags = CModel::kVisible | CModel::kAnimated;
-};
-static_assert(sizeof(model_hot_t) <= 48);
+using namespace model_local;
 
-// The record of a model that model.cpp's walks read directly.
-struct model_access_t {
-    static model_hot_t& record(CModel& model) { return *model.hot_; }
-    // The centre of the model's mesh (of `layers`) placed in its world, worked out once
-    // after the world or the mesh changed.
-    static const d3d::Vector3& centre_in_world(const CModel& model, const SMeshLayers& layers) {
-        if (!model.centre_known_) {
-            d3d::Vec3TransformCoord(&model.centre_in_world_, layers.centre, model.World());
-            model.centre_known_ = true;
-        }
-        return model.centre_in_world_;
-    }
-};
+constinit models_t model_local::g_models;
 
-namespace {
-
-// What the fade found of the pieces that may fade, one slot a model, side by side: a
-// ray that moved is asked of every piece in one pass over a few pages at the start of
-// an update, instead of one line of each model as the walk reaches it.
-struct fade_slots_t {
-    static constexpr size_t kRaysKept = 4;  // the focus's and a few figures'
-    fade_box_columns_t boxes;               // placed in the world; unusable until found
-    std::vector<uint8_t> answers;           // of the last pass
-    // The ids of the first rays found clear of the box (0: none).
-    std::vector<std::array<uint64_t, kRaysKept>> clear;
-    std::vector<uint32_t> free;
-    uint64_t asked[kRaysKept] = {};  // the ray ids the last pass asked of every box
-};
-
-// The models' records, made in blocks so that they keep their places.
-struct model_records_t {
-    static constexpr size_t kBlock = 256;
-    std::vector<std::unique_ptr<model_hot_t[]>> blocks;
-    std::vector<model_hot_t*> free;
-    // Let go during a walk of UpdateModels: kept out of use until the walks end, so
-    // that a walk's copy of the list never finds another model in a record it holds.
-    std::vector<model_hot_t*> parked;
-    size_t used_in_last_block = kBlock;
-};
-
-// What a walk of UpdateModels notes as it goes: the mesh of each still model's run
-// to place, and the runs of its list found still with a mesh.
-struct placing_t {
-    SMeshLayers* layers;
-    D3DObject* mesh;
-    CModel* model;
-};
-struct still_run_t {
-    size_t first, end;  // of the walk's list
-    const D3DObject* mesh;
-};
-// A walk of UpdateModels, kept for the next walk at its depth (no allocation a walk).
-// It reads the models' records in place until a model comes or goes meanwhile, which
-// first hands it a copy of them as they stood.
-struct model_walk_t {
-    const std::vector<model_hot_t*>* list = nullptr;  // none once the walk ended
-    std::vector<model_hot_t*> list_copy;
-    std::vector<placing_t> placings;
-    std::vector<still_run_t> still_runs;
-};
-
-struct models_t {
-    std::vector<CModel*> list;
-    std::vector<model_hot_t*> hot;  // the records of `list`, in its order
-    // The walks of UpdateModels by depth (those from `depth` on have ended).
-    std::vector<std::unique_ptr<model_walk_t>> walks_open;
-    model_records_t records;
-    int32_t layers[kBlendModes];
-    double time = 0;
-    int32_t depth = 0;
-    uint64_t removals = 0;       // models destroyed so far: a walk over a copy checks only after one
-    bool layers_stale = false;   // a model went: the table is rebuilt when next asked
-    uint64_t updates = 0;        // calls of UpdateModels so far
-    uint64_t walks = 0;          // walks of UpdateModels begun so far (one may run inside another)
-    uint64_t callbacks_set = 0;  // subset update callbacks set so far (SSubset::SetUpdate)
-    uint64_t loads = 0;          // calls of CModel::Load so far
-    bool mesh_replaced = false;  // a model let its mesh go for another: the next update rebuilds the table
-    // The meshes whose subsets changed since the last update (their layer records are
-    // held, the mesh need not be: a mesh gone since is passed over).
-    std::vector<std::pair<D3DObject*, std::weak_ptr<void>>> changed;
-    // The models that fade a piece (few: those between the eye and the focus or a
-    // figure), kept as they start and stop, so no update walks every model for them.
-    std::vector<const CModel*> fading;
-    fade_slots_t fade;
-    // The meshes whose skinning is queued in the open batch: their frames must not move
-    // again, and their working meshes not be read, until the workers are done.
-    std::vector<const D3DObject*> skinning;
-    constexpr models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
-};
-
-// Made before any code runs (no guard at every ask: the update asks for every model)
-// and gone after every model of the process.
-constinit models_t g_models;
-
-models_t& models() {
-    return g_models;
-}
-
-// Visits the containers of a frame tree: a frame's containers, its children, then its siblings.
-template <class Visit>
-HRESULT each_container(MeshFrame* frame, Visit&& visit) {
-    for (MeshFrame* f = frame; f; f = f->sibling_frame()) {
-        for (MeshContainer* c = f->container(); c; c = c->next_container()) {
-            const HRESULT r = visit(f, c);
-            if (d3d::Failed(r)) return r;
-        }
-        const HRESULT r = each_container(f->child_frame(), visit);
-        if (d3d::Failed(r)) return r;
-    }
-    return S_OK;
-}
-
-HRESULT set_container_world(MeshFrame* frame, MeshContainer* container) {
+HRESULT model_local::set_container_world(MeshFrame* frame, MeshContainer* container) {
     return D3D_SetTransform(d3d::ts::kWorld,
                             container->skin_info ? d3d::Matrix::Identity() : frame->combined);
 }
+
+namespace {
 
 // The mesh's frames placed at the model's world matrix (recombined only when the mesh
 // last stood elsewhere or animated).
@@ -165,12 +41,15 @@ void place_frames(const CModel& model) {
     mesh->UpdateTransform(0.0);
 }
 
-// Notes that the mesh's subsets may have changed their blend modes or layers.
-void mark_subsets_changed(D3DObject* mesh, SMeshLayers& layers) {
+}  // namespace
+
+void model_local::mark_subsets_changed(D3DObject* mesh, SMeshLayers& layers) {
     if (layers.subsets_changed) return;  // listed already
     layers.subsets_changed = true;
     models().changed.emplace_back(mesh, mesh->owner_buffer);
 }
+
+namespace {
 
 void note_fading(const CModel* model, bool fading) {
     std::vector<const CModel*>& list = models().fading;
@@ -273,11 +152,12 @@ void recompute_layers() {
     m.layers_stale = false;
 }
 
-// The end of an update: the meshes whose subsets changed get their highest layers
-// rebuilt, and the table is rebuilt when one of them moved (or a model went). The
-// subsets change only when built and through their update callbacks, so the meshes
-// of a still floor cost nothing here.
-void refresh_layers() {
+}  // namespace
+
+// The meshes whose subsets changed get their highest layers rebuilt, and the table is
+// rebuilt when one of them moved (or a model went). The subsets change only when built
+// and through their update callbacks, so the meshes of a still floor cost nothing here.
+void model_local::refresh_layers() {
     models_t& m = models();
     bool moved = false;
     const auto changed = std::move(m.changed);
@@ -291,6 +171,8 @@ void refresh_layers() {
     if (moved || m.layers_stale || m.mesh_replaced) recompute_layers();
     m.mesh_replaced = false;
 }
+
+namespace {
 
 // A model added can only raise the table: loading a floor of many pieces stays linear.
 void raise_layers(const SMeshLayers& layers) {
@@ -386,25 +268,14 @@ HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t k
     return result;
 }
 
-void wait_for_jobs() {
+}  // namespace
+
+void model_local::wait_for_jobs() {
     if (MeshJobsRunning()) WaitMeshJobs();
     models().skinning.clear();
 }
 
-// Asks each ray that moved since the last pass of every piece's box at once (the
-// answers are those the pieces would find one by one).
-void ask_moved_rays(const fade_rays_t& rays) {
-    fade_slots_t& t = models().fade;
-    for (size_t k = 0; k < rays.rays.size() && k < fade_slots_t::kRaysKept; ++k) {
-        const uint64_t id = rays.ids[k];
-        if (t.asked[k] == id) continue;
-        t.asked[k] = id;
-        t.answers.resize(t.boxes.size());
-        RayClearOfWorldBoxes(rays.rays[k], t.boxes, t.answers.data());
-        for (size_t slot = 0; slot < t.boxes.size(); ++slot)
-            if (t.answers[slot]) t.clear[slot][k] = id;
-    }
-}
+namespace {
 
 uint32_t take_fade_slot() {
     fade_slots_t& t = models().fade;
@@ -418,8 +289,10 @@ uint32_t take_fade_slot() {
     return static_cast<uint32_t>(t.boxes.size() - 1);
 }
 
+}  // namespace
+
 // Walked for a skin or an update callback; only to fade when every callback only fades.
-void work_out_walks(D3DObject* mesh, SMeshLayers& layers) {
+void model_local::work_out_walks(D3DObject* mesh, SMeshLayers& layers) {
     bool walked = false, other_walk = false;
     each_container(mesh->root_frame(), [&](MeshFrame*, MeshContainer* c) {
         walked = walked || c->skin_info;
@@ -436,8 +309,6 @@ void work_out_walks(D3DObject* mesh, SMeshLayers& layers) {
     layers.walked_only_to_fade = walked && !other_walk && layers.minimum.x <= layers.maximum.x;
     layers.walks_at_callbacks = models().callbacks_set;
 }
-
-}  // namespace
 
 SMeshLayers::SMeshLayers() {
     std::fill(std::begin(highest), std::end(highest), -1);
@@ -474,7 +345,7 @@ model_hot_t* take_record() {
 // on over a copy of it as it stood.
 void keep_walks_lists(models_t& m) {
     for (int32_t d = 0; d < m.depth; ++d) {
-        model_walk_t& w = *m.walks_open[static_cast<size_t>(d)];
+        model_walk_t& w = *m.walks_by_depth[static_cast<size_t>(d)];
         if (w.list != &m.hot) continue;
         w.list_copy = m.hot;
         w.list = &w.list_copy;
@@ -642,7 +513,10 @@ bool CModel::FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& mi
         fade_maximum_ = maximum;
         fade_box_known_ = true;
     }
-    if (rays.generation != 0 && rays.generation == fade_clear_generation_) return true;
+    if (kept_clear_of_rays(fade_clear_generation_, fade_slot_, rays)) {
+        fade_clear_generation_ = rays.generation;
+        return true;
+    }
     fade_slots_t& t = models().fade;
     std::array<uint64_t, fade_slots_t::kRaysKept>& clear = t.clear[fade_slot_];
     for (size_t k = 0; k < rays.rays.size(); ++k) {
@@ -652,6 +526,16 @@ bool CModel::FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& mi
         if (kept) clear[k] = rays.ids[k];
     }
     fade_clear_generation_ = rays.generation;
+    return true;
+}
+
+bool model_local::kept_clear_of_rays(uint64_t clear_generation, uint32_t slot, const fade_rays_t& rays) {
+    if (clear_generation == 0 || rays.generation == 0) return false;
+    if (clear_generation == rays.generation) return true;
+    if (rays.rays.size() > fade_slots_t::kRaysKept) return false;
+    const std::array<uint64_t, fade_slots_t::kRaysKept>& clear = models().fade.clear[slot];
+    for (size_t k = 0; k < rays.rays.size(); ++k)
+        if (clear[k] != rays.ids[k]) return false;
     return true;
 }
 
@@ -690,227 +574,6 @@ SSubsetTable* SubsetTable(MeshContainer* container) {
 
 SMeshLayers* MeshLayers(D3DObject* mesh) {
     return mesh ? static_cast<SMeshLayers*>(mesh->owner_buffer.get()) : nullptr;
-}
-
-// ---- advancing ------------------------------------------------------------------------------------
-
-namespace {
-
-// Advances the time in the model's record; the step its mesh's animation takes.
-double advance_time(model_hot_t& record, double step) {
-    if (record.flags & CModel::kGlobalTime) {
-        const double previous = record.time;
-        record.time = FieldTime();
-        return std::max(0.0, record.time - previous);
-    }
-    record.time += step * record.speed;
-    return step;
-}
-
-// A model whose mesh neither animates nor has anything to walk: advancing it only
-// moves its time and places its mesh, whose frames are recombined where they are read
-// (and only when it stood elsewhere).
-// Asked of every model at every update: the models' record comes from the caller.
-inline bool is_still(const models_t& m, D3DObject* mesh, SMeshLayers* layers) {
-    if (layers && layers->walks_at_callbacks != m.callbacks_set) [[unlikely]]
-        work_out_walks(mesh, *layers);
-    return layers && !layers->walked_on_advance && !mesh->controller &&
-           !(mesh->flags & D3DObject::kPlacementChanged);
-}
-
-// Whether advance_model would find the model of the record opaque and the rays clear of
-// its mesh where it stands, as it last did, from the record and the pieces' answers alone
-// (false where it cannot tell).
-bool still_clear_of_rays(const model_hot_t& record, const D3DObject* mesh, const SMeshLayers* layers,
-                         const fade_rays_t& rays) {
-    if (record.clear_generation == 0 || rays.generation == 0 || !layers || !layers->walked_only_to_fade ||
-        mesh->controller || (mesh->flags & D3DObject::kPlacementChanged))
-        return false;
-    if (record.clear_generation == rays.generation) return true;
-    if (rays.rays.size() > fade_slots_t::kRaysKept) return false;
-    const std::array<uint64_t, fade_slots_t::kRaysKept>& clear = models().fade.clear[record.fade_slot];
-    for (size_t k = 0; k < rays.rays.size(); ++k)
-        if (clear[k] != rays.ids[k]) return false;
-    return true;
-}
-
-// The fade's rays are taken once by the caller: a walk over every model hands them on,
-// and hears in `clear` whether every piece stayed opaque and the rays clear of the mesh.
-HRESULT advance_model(CModel& model, double step, void* argument, const fade_rays_t& rays,
-                      bool* clear = nullptr) {
-    step = advance_time(model_access_t::record(model), step);
-    D3DObject* mesh = model.mesh();
-    if (!mesh) return S_OK;
-    models_t& m = models();
-    // Another model of the same mesh was skinned in this batch: its workers read the
-    // frames this one is about to move.
-    if (std::find(m.skinning.begin(), m.skinning.end(), mesh) != m.skinning.end()) wait_for_jobs();
-    mesh->world_matrix = model.World();
-    SMeshLayers* layers = MeshLayers(mesh);
-    if (is_still(m, mesh, layers)) return S_OK;
-    // Every piece at full opacity and the fade's ray clear of the whole mesh: each fade
-    // would find no hit and leave its piece as it is (the frames are recombined where
-    // they are read).
-    if (layers && layers->walked_only_to_fade && !mesh->controller &&
-        !(mesh->flags & D3DObject::kPlacementChanged) && !model.Fading() &&
-        model.FadeRaysClearOfMesh(rays, layers->minimum, layers->maximum)) {
-        if (clear) *clear = true;
-        return S_OK;
-    }
-    const bool walked = !layers || layers->walked_on_advance;
-    mesh->UpdateTransform(step);
-    if (!walked) return S_OK;
-    const double scaled = step * model.speed();
-    return each_container(mesh->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
-        SSubsetTable* table = SubsetTable(c);
-        if (c->skin_info) {
-            const HRESULT r = QueueMeshJob(mesh, c);
-            if (d3d::Failed(r)) return r;
-            if (mesh_job_batch_depth > 0) {
-                if (std::find(m.skinning.begin(), m.skinning.end(), mesh) == m.skinning.end())
-                    m.skinning.push_back(mesh);
-                // The pieces' own updates read the skinned vertices (the fade's ray test).
-                if (table && std::any_of(table->subsets.begin(), table->subsets.end(),
-                                         [](const SSubset& s) { return !s.indices.empty() && s.update(); }))
-                    wait_for_jobs();
-            }
-        }
-        if (!table) return S_OK;
-        bool placed = false;
-        for (SSubset& s : table->subsets) {
-            if (s.indices.empty() || !s.update()) continue;
-            if (!placed) {
-                set_container_world(frame, c);
-                placed = true;
-            }
-            if (layers) mark_subsets_changed(mesh, *layers);
-            s.update()(model, frame, c, s, argument, scaled);
-        }
-        return S_OK;
-    });
-}
-
-}  // namespace
-
-HRESULT AdvanceModel(CModel& model, double step, void* argument) {
-    return advance_model(model, step, argument, FadeRays());
-}
-
-void UpdateModels(double step, void* argument) {
-    models_t& m = models();
-    m.time += step;
-    ++m.depth;
-    // A model's update may add or remove models: the walk goes over the records as they
-    // stood when it began (handed a copy of them when one comes or goes). A model
-    // destroyed meanwhile leaves its record empty, and no record is taken again before
-    // the walks end.
-    if (m.walks_open.size() < static_cast<size_t>(m.depth))
-        m.walks_open.push_back(std::make_unique<model_walk_t>());
-    model_walk_t& w = *m.walks_open[static_cast<size_t>(m.depth) - 1];
-    w.list = &m.hot;
-    const size_t count = m.hot.size();
-    std::vector<placing_t>& placings = w.placings;
-    std::vector<still_run_t>& still_runs = w.still_runs;
-    placings.clear();
-    still_runs.clear();
-    const uint64_t removals = m.removals, loads = m.loads;
-    // The pass queues its skinning for the workers; the last pass to end waits for them.
-    ++mesh_job_batch_depth;
-    // The still models (most of a floor's pieces, sharing a few meshes) only move their
-    // time here; each mesh is placed once, at the last of its models, as advancing
-    // them one by one would have left it. The walk notes the last still model of each
-    // mesh, and the runs of the list it found still with a mesh (for the rare walk
-    // during which a model went or loaded), so that it writes to no record but the time.
-    const uint64_t walk = ++m.walks;
-    const fade_rays_t& rays = FadeRays();
-    ask_moved_rays(rays);
-    // The mesh of the last model found still, and its entry: most still models follow
-    // another of their mesh, which nothing but a model's own update can have changed
-    // since (it ran none).
-    const D3DObject* last_still = nullptr;
-    size_t last_entry = 0;
-    // The run of the last model found still ends here (noted in `still_runs` as the next
-    // begins); a run holds only models found still, so any other model ends it.
-    size_t run_end = 0;
-    for (size_t i = 0; i < count; ++i) {
-        model_hot_t& record = *(*w.list)[i];
-        if (!record.model || !(record.flags & CModel::kAnimated)) {
-            last_still = nullptr;
-            continue;
-        }
-        D3DObject* mesh = record.mesh;
-        if (mesh == last_still && mesh != nullptr) {
-            advance_time(record, step);
-            placings[last_entry].model = record.model;
-            run_end = i + 1;
-            continue;
-        }
-        SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
-        if (is_still(m, mesh, layers)) {
-            advance_time(record, step);
-            if (!still_runs.empty()) still_runs.back().end = run_end;
-            still_runs.push_back({i, i + 1, mesh});
-            run_end = i + 1;
-            // A walk inside a model's update may have taken the mesh's note meanwhile:
-            // the mesh is then listed again, and its later entry is the one placed.
-            if (layers->still_walk == walk) {
-                placings[layers->still_entry].model = record.model;
-            } else {
-                layers->still_walk = walk;
-                layers->still_entry = placings.size();
-                placings.push_back({layers, mesh, record.model});
-            }
-            last_still = mesh;
-            last_entry = layers->still_entry;
-        } else if (still_clear_of_rays(record, mesh, layers, rays)) {
-            // As advance_model would find it again: its mesh is placed from its world,
-            // the one line of the model read here.
-            last_still = nullptr;
-            advance_time(record, step);
-            mesh->world_matrix = record.model->world_;
-            record.clear_generation = rays.generation;
-        } else {
-            last_still = nullptr;
-            bool clear = false;
-            CModel& model = *record.model;
-            advance_model(model, step, argument, rays, &clear);
-            if (clear) {
-                record.clear_generation = rays.generation;
-                record.fade_slot = model.fade_slot_;
-            }
-        }
-    }
-    if (!still_runs.empty()) still_runs.back().end = run_end;
-    const uint64_t update = ++m.updates;
-    const auto place = [update](SMeshLayers* layers, D3DObject* mesh, CModel* model) {
-        if (!layers || layers->placed_update == update) return;
-        layers->placed_update = update;
-        mesh->world_matrix = model->World();
-    };
-    if (m.removals == removals && m.loads == loads) {
-        // Each still model holds the mesh it was found still with.
-        for (auto it = placings.rbegin(); it != placings.rend(); ++it) place(it->layers, it->mesh, it->model);
-    } else {
-        // The last still model of a mesh may have gone or let it go: the last of those
-        // that still hold it is placed.
-        for (auto run = still_runs.rbegin(); run != still_runs.rend(); ++run)
-            for (size_t i = run->end; i-- > run->first;) {
-                const model_hot_t& record = *(*w.list)[i];
-                if (!record.model || record.mesh != run->mesh) continue;
-                // A mesh that went meanwhile took its layers along.
-                place(MeshLayers(record.mesh), record.mesh, record.model);
-            }
-    }
-    w.list = nullptr;
-    w.list_copy.clear();
-    if (m.depth == 1) {
-        // The walks are over: the records of the models that went are free again.
-        m.records.free.insert(m.records.free.end(), m.records.parked.begin(), m.records.parked.end());
-        m.records.parked.clear();
-    }
-    --m.depth;
-    if (--mesh_job_batch_depth == 0) wait_for_jobs();
-    refresh_layers();
 }
 
 // ---- drawing --------------------------------------------------------------------------------------

@@ -178,7 +178,8 @@ private:
     // What the fade found of the mesh held where the model stands: the box it was found
     // for (`fade_minimum_`..`fade_maximum_`, in the mesh's space), the rays' generation
     // found clear of it (0: none), and its slot among the fading pieces' records, which
-    // hold its box placed in the world and the rays found clear of it.
+    // hold its box placed in the world and the rays found clear of it. The model's record
+    // keeps a copy of both for the update's walk (model_hot_t, in model_records.h).
     mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
     mutable uint64_t fade_clear_generation_ = 0;
     static constexpr uint32_t kNoFadeSlot = ~0u;

@@ -15,8 +15,6 @@
 #include "olib/log.h"
 #include "olib/system_report.h"
 
-int32_t mesh_job_batch_depth = 0;
-
 namespace {
 
 thread_local bool on_mesh_worker = false;
@@ -132,6 +130,10 @@ void mesh_pool_t::Stop() {
     running = false;
 }
 
+int32_t& MeshJobBatchDepth() {
+    return TheMeshPool().mesh_job_batch_depth;
+}
+
 bool OnMeshWorker() {
     return on_mesh_worker;
 }
@@ -178,9 +180,9 @@ HRESULT UpdateSkinnedMeshNow(MeshContainer* container) {
 }
 
 HRESULT QueueMeshJob(D3DObject* object, MeshContainer* container) {
-    if (mesh_job_batch_depth < 1) return UpdateSkinnedMeshNow(container);
-    if (!container || !container->skin_info) return S_OK;
     mesh_pool_t& p = TheMeshPool();
+    if (p.mesh_job_batch_depth < 1) return UpdateSkinnedMeshNow(container);
+    if (!container || !container->skin_info) return S_OK;
     {
         std::lock_guard lk(p.lock);
         if (!p.workers.empty() || StartWorkers(p)) {

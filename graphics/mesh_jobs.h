@@ -2,7 +2,7 @@
 //
 // Skinning writes a container's working mesh from its bind mesh and the
 // combined matrices of its bones. While a job batch is open
-// (`mesh_job_batch_depth` ≥ 1, raised by the owner of a pass over its models),
+// (the pool's `mesh_job_batch_depth` ≥ 1, raised by the owner of a pass over its models),
 // `QueueMeshJob` hands the work to 2 to 8 workers; otherwise it skins at once.
 // The main thread calls `WaitMeshJobs` before anything reads or replaces a
 // working mesh; the operations of d3d_object.h do so themselves.
@@ -22,10 +22,6 @@
 class D3DObject;
 struct MeshContainer;
 
-// Open job batches; main thread only. When it returns to 0 while the pool
-// runs, the caller calls WaitMeshJobs.
-extern int32_t mesh_job_batch_depth;
-
 // ---- skinning ----------------------------------------------------------------------
 HRESULT UpdateSkinnedMesh(MeshContainer* container, d3d::SkinBuffer* buffer);
 // At once on the calling thread (after waiting for the pool when it runs); 0 for
@@ -33,6 +29,10 @@ HRESULT UpdateSkinnedMesh(MeshContainer* container, d3d::SkinBuffer* buffer);
 HRESULT UpdateSkinnedMeshNow(MeshContainer* container);
 
 // ---- the pool ----------------------------------------------------------------------
+// The pool's count of open job batches (`mesh_job_batch_depth`); main thread only. The
+// owner of a pass over its models raises it before the pass and lowers it after; when
+// it is back at 0 while the pool runs, the owner calls WaitMeshJobs.
+int32_t& MeshJobBatchDepth();
 HRESULT QueueMeshJob(D3DObject* object, MeshContainer* container);
 // Returns when every job queued before the call is done; destroys the objects
 // that workers released last.

@@ -1,6 +1,6 @@
 // The skinning workers' pool behind mesh_jobs.h: one process-wide instance, every field
-// under its job lock. The pool's own functions are its users; tests read how many workers
-// it has and set the knobs below to meet what a machine gives only now and then.
+// under its job lock unless it says otherwise. The pool's own functions are its users; tests read how many
+// workers it has and set the knobs below to meet what a machine gives only now and then.
 #pragma once
 
 #include <condition_variable>
@@ -48,6 +48,9 @@ struct mesh_pool_t {
     uint32_t next = 0;
     bool stop = false;
     bool logged_thread_failure = false;
+    // Open job batches: jobs go to the workers only while it is at least 1. The main
+    // thread's alone, read and written outside the job lock.
+    int32_t mesh_job_batch_depth = 0;
     // Knobs: the processor count the pool sizes itself by (0: the system report's);
     // thread creation refused while set; workers take no job while held (whoever lets
     // go wakes them).

@@ -782,7 +782,7 @@ TEST_F(FieldMapTest, TheUpdateOfTheModelsSkinsOnTheWorkers) {
     field::UpdateModels(0.5, nullptr);
     EXPECT_GT(MeshWorkerCount(), 0u) << "skinned on the main thread";
     EXPECT_FALSE(MeshJobsRunning());
-    EXPECT_EQ(mesh_job_batch_depth, 0);
+    EXPECT_EQ(MeshJobBatchDepth(), 0);
     EXPECT_NEAR(ArmTop(c), 1.5f, 0.05f);
 }
 

@@ -32,7 +32,7 @@ protected:
         ShutdownMeshObjects();
         SetMeshProcessorCount(0);
         RefuseMeshThreads(false);
-        mesh_job_batch_depth = 0;
+        MeshJobBatchDepth() = 0;
         quenlow::graphic::set_sprite_sound_service(nullptr);
         GraphicsTest::TearDown();
     }
@@ -319,9 +319,9 @@ TEST_F(MeshTest, SkinningThroughThePoolEqualsSkinningAtOnce) {
         std::memset(Body(o)->mesh->vertices(), 0, at_once.back().size());
     }
     EXPECT_EQ(MeshWorkerCount(), 0u);
-    ++mesh_job_batch_depth;
+    ++MeshJobBatchDepth();
     for (D3DObject* o : objects) ASSERT_EQ(QueueMeshJob(o, Body(o)), S_OK);
-    --mesh_job_batch_depth;
+    --MeshJobBatchDepth();
     EXPECT_EQ(MeshWorkerCount(), 3u);
     WaitMeshJobs();
     EXPECT_FALSE(MeshJobsRunning());
@@ -348,10 +348,10 @@ TEST_F(MeshTest, AnObjectReleasedWhileItsJobWaitsIsDestroyedOnTheMainThread) {
         if (OnMeshWorker()) ++destroyed_on_worker;
     };
     HoldMeshJobs(true);
-    ++mesh_job_batch_depth;
+    ++MeshJobBatchDepth();
     ASSERT_EQ(QueueMeshJob(o, Body(o)), S_OK);
     ASSERT_EQ(QueueMeshJob(o, Body(o)), S_OK);  // the same container again: one job
-    --mesh_job_batch_depth;
+    --MeshJobBatchDepth();
     const int32_t left = o->Release();
     HoldMeshJobs(false);
     EXPECT_EQ(left, 1);  // the pending job still holds it
@@ -367,9 +367,9 @@ TEST_F(MeshTest, WithoutThreadsQueuedJobsAreDoneAtOnce) {
     o->SetAnimation(0, 0);
     o->UpdateTransform(0.5);
     LogCapture log;
-    ++mesh_job_batch_depth;
+    ++MeshJobBatchDepth();
     EXPECT_EQ(QueueMeshJob(o, Body(o)), S_OK);
-    --mesh_job_batch_depth;
+    --MeshJobBatchDepth();
     EXPECT_EQ(MeshWorkerCount(), 0u);
     EXPECT_FALSE(MeshJobsRunning());
     EXPECT_NEAR(VertexY(Body(o), 5), 1.5f, 1e-5f);
