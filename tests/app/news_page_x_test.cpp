@@ -340,12 +340,16 @@ TEST_F(NewsPageXTest, ThePageFitsItsTabAtEveryScale) {
         ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
         const float area = desktop.scale * desktop.scale;
         const auto block = static_cast<size_t>(200 * 100 * area);
-        size_t magenta = 0;
+        size_t magenta = 0, text = 0;
         EXPECT_TRUE(WaitUntil(
-            game, [&] { return (magenta = MagentaInLauncher()) >= block * 9 / 10; }, 120s, 200ms))
+            game,
+            [&] {
+                text = MagentaInLauncher(Cyan);
+                return (magenta = MagentaInLauncher()) >= block * 9 / 10 && text > 0;
+            },
+            120s, 200ms))
             << "the block is " << magenta << " pixels";
         EXPECT_LE(magenta, block * 11 / 10);
-        const size_t text = MagentaInLauncher(Cyan);
         if (desktop.scale == 1.0f) text_at_one = text;
         ASSERT_GT(text_at_one, 0u);
         EXPECT_NEAR(static_cast<float>(text) / static_cast<float>(text_at_one), area, area / 10)
