@@ -175,11 +175,11 @@ protected:
         const size_t at = log.find(line) + line.size();
         return log.substr(at, log.find_first_of("\r\n", at) - at);
     }
-    // The number of magenta (or other) pixels inside the launcher's window.
-    size_t MagentaInLauncher(bool (*colour)(uint32_t) = Magenta) {
+    // The number of magenta pixels inside the launcher's window.
+    size_t MagentaInLauncher() {
         int left = 0, top = 0;
         const d3d::ArgbImage picture = LauncherPicture(&left, &top);
-        return static_cast<size_t>(std::count_if(picture.pixels.begin(), picture.pixels.end(), colour));
+        return static_cast<size_t>(std::count_if(picture.pixels.begin(), picture.pixels.end(), Magenta));
     }
     // The sample game with a news page of the test's own; the program folder to start.
     std::string ProgramWithPage(const std::string& html) {
@@ -341,11 +341,22 @@ TEST_F(NewsPageXTest, ThePageFitsItsTabAtEveryScale) {
         const float area = desktop.scale * desktop.scale;
         const auto block = static_cast<size_t>(200 * 100 * area);
         size_t magenta = 0, text = 0;
+        d3d::ArgbImage picture, before;
         EXPECT_TRUE(WaitUntil(
             game,
             [&] {
-                text = MagentaInLauncher(Cyan);
-                return (magenta = MagentaInLauncher()) >= block * 9 / 10 && text > 0;
+                // Both from one picture that has stopped changing: the page is drawn
+                // once before it is zoomed.
+                int left = 0, top = 0;
+                before = std::move(picture);
+                picture = LauncherPicture(&left, &top);
+                const auto count = [&](bool (*colour)(uint32_t)) {
+                    return static_cast<size_t>(
+                        std::count_if(picture.pixels.begin(), picture.pixels.end(), colour));
+                };
+                magenta = count(Magenta);
+                text = count(Cyan);
+                return magenta >= block * 9 / 10 && text > 0 && picture.pixels == before.pixels;
             },
             120s, 200ms))
             << "the block is " << magenta << " pixels";
@@ -367,7 +378,6 @@ TEST_F(NewsPageXTest, ThePageFitsItsTabAtEveryScale) {
         EXPECT_GE(view.width, width * 9 / 10) << "the view does not fill its tab";
         EXPECT_GE(view.height, height * 3 / 4) << "the view does not fill its tab";
         if (*desktop.gdk_scale) {
-            d3d::ArgbImage picture, before;
             const auto still = [&] {
                 before = std::move(picture);
                 picture = LauncherPicture(&left, &top);
