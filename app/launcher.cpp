@@ -11,6 +11,7 @@
 #include "app/ui_text.h"
 #include "app/update_check.h"
 #include "app/web_queries.h"
+#include "olib/dpi.h"
 #include "olib/file_ids.h"
 #include "olib/locale_guard.h"
 #include "olib/log.h"
@@ -302,6 +303,10 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
     tabs.caption = Utf8FromAnsi(GetFileDescription());
     tabs.labels = {"お知らせ", "環境設定"};
     tabs.selected = state.tab;
+    // The launcher's text follows the desktop's DPI, as its page's zoom does.
+    float scale_y = 1.0f;
+    GetWindowDpiScale(nullptr, nullptr, &scale_y);
+    tabs.scale = scale_y;
     return pw::RunDialogPage(page, events, owner, &tabs);
 }
 

@@ -34,6 +34,17 @@ constexpr const char* kBlockPage =
     "<html><body style='margin:0;background:#fff'><div style='position:absolute;left:40px;"
     "top:30px;width:200px;height:100px;background:#f0f'></div></body></html>";
 
+// The block, and below it a cyan line of text whose size is the text's own.
+constexpr const char* kBlockAndTextPage =
+    "<html><body style='margin:0;background:#fff'><div style='position:absolute;left:40px;"
+    "top:30px;width:200px;height:100px;background:#f0f'></div><div style='position:absolute;left:40px;"
+    "top:150px;font:50px/1 sans-serif;color:#0ff;background:#0ff'>MMMM</div></body></html>";
+
+bool Cyan(uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r < 60 && g > 200 && b > 200;
+}
+
 bool Magenta(uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     return r > 200 && b > 200 && g < 60;
@@ -70,6 +81,18 @@ struct port_t {
     }
 };
 
+// Desktops as players scale them: each with its resources, its toolkit's scale and the
+// scale its DPI asks of the launcher.
+struct desktop_scale_t {
+    const char* name;
+    const char* resources;
+    const char* gdk_scale;  // empty: unset
+    const char* gdk_dpi_scale;
+    float scale;
+};
+constexpr desktop_scale_t kUnscaledDesktop{"100 %", "Xft.dpi:\t96\n", "", "", 1.0f};
+constexpr desktop_scale_t kDesktopAt192Dpi{"Xft.dpi 192", "Xft.dpi:\t192\n", "", "", 2.0f};
+
 class NewsPageXTest : public GameProgramTest {
 protected:
     void SetUp() override {
@@ -79,10 +102,11 @@ protected:
     }
     // False (the test skips) without a virtual X server or without the web engine's
     // module (a build without WebKitGTK).
-    bool Ready() {
-        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) || !*QUENLOW_WEB_MODULE_FILE)
+    bool Ready(int width = 1280, int height = 1000, bool engine = true) {
+        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) ||
+            (engine && !*QUENLOW_WEB_MODULE_FILE))
             return false;
-        display_name_ = display_.Start(1280, 1000);
+        display_name_ = display_.Start(width, height);
         return !display_name_.empty() && person_.Open(display_name_);
     }
     // The launcher traces its state: the tests press keys and click only once it says
@@ -98,6 +122,13 @@ protected:
         SetDword("SafetyQuit", 0);
         return Start(0, env);
     }
+    // The launcher on a desktop of that scale.
+    pid_t StartOnDesktop(const desktop_scale_t& desktop, std::map<std::string, std::string> env) {
+        person_.SetResources(desktop.resources);
+        env["GDK_SCALE"] = desktop.gdk_scale;
+        env["GDK_DPI_SCALE"] = desktop.gdk_dpi_scale;
+        return StartLauncher(env);
+    }
     // Waits until the tab has been shown `times` times in all; false when the program ended first.
     bool WaitForTab(pid_t game, int tab, int times = 1) {
         const std::string line = "trace: launcher tab " + std::to_string(tab) + " shown: ";
@@ -111,15 +142,19 @@ protected:
             },
             game_program_test::kGiveUp, 50ms);
     }
-    // Clicks the launcher's item ("tab:1", "page:2") where its last traced tab put it.
-    void ClickItem(const std::string& item) {
+    // Where the launcher's last traced tab put its item ("tab:1", "page:2"), in its window.
+    void ItemAt(const std::string& item, int* x, int* y) {
         const std::string log = sandbox_.ReadFile(game_program_test::kLog);
         const size_t line = log.rfind("trace: launcher tab ");
         ASSERT_NE(line, std::string::npos) << log;
         const size_t at = log.find(item + " at ", line);
         ASSERT_NE(at, std::string::npos) << log.substr(line);
+        ASSERT_EQ(std::sscanf(log.c_str() + at + item.size() + 4, "%d,%d", x, y), 2);
+    }
+    // Clicks the launcher's item where its last traced tab put it.
+    void ClickItem(const std::string& item) {
         int x = 0, y = 0;
-        ASSERT_EQ(std::sscanf(log.c_str() + at + item.size() + 4, "%d,%d", &x, &y), 2);
+        ASSERT_NO_FATAL_FAILURE(ItemAt(item, &x, &y));
         int left = 0, top = 0, width = 0, height = 0;
         ASSERT_TRUE(person_.WindowRect(kLauncher, &left, &top, &width, &height));
         // As a person does: onto the item, then a click.
@@ -284,6 +319,112 @@ TEST_F(NewsPageXTest, ThePageFollowsTheDesktopsDpi) {
     ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
     Press("Escape");
     EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+}
+
+// A desktop at 2560 by 1440, scaled or not: the page's view stands inside the news tab,
+// below the tabs, and fills it; its block and its text are zoomed by the desktop's scale
+// once (the block 200 by 100 at 100 %), not once more by the toolkit. The launcher on
+// the desktop scaled twice is kept as a golden picture.
+TEST_F(NewsPageXTest, ThePageFitsItsTabAtEveryScale) {
+    if (!Ready(2560, 1440)) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
+    const std::string program = ProgramWithPage(kBlockAndTextPage);
+    const desktop_scale_t kDesktops[] = {
+        kUnscaledDesktop,
+        kDesktopAt192Dpi,
+        {"GDK_SCALE=2 and Xft.dpi 192", "Xft.dpi:\t192\n", "2", "", 2.0f},
+        {"GDK_DPI_SCALE=1.5", "", "", "1.5", 1.5f},
+    };
+    size_t text_at_one = 0;
+    for (const desktop_scale_t& desktop : kDesktops) {
+        SCOPED_TRACE(desktop.name);
+        const pid_t game = StartOnDesktop(desktop, {{"QUENLOW_PROGRAM_DIR", program}});
+        ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+        const float area = desktop.scale * desktop.scale;
+        const auto block = static_cast<size_t>(200 * 100 * area);
+        size_t magenta = 0, text = 0;
+        d3d::ArgbImage picture, before;
+        EXPECT_TRUE(WaitUntil(
+            game,
+            [&] {
+                // Both from one picture that has stopped changing: the page is drawn
+                // once before it is zoomed.
+                int left = 0, top = 0;
+                before = std::move(picture);
+                picture = LauncherPicture(&left, &top);
+                const auto count = [&](bool (*colour)(uint32_t)) {
+                    return static_cast<size_t>(
+                        std::count_if(picture.pixels.begin(), picture.pixels.end(), colour));
+                };
+                magenta = count(Magenta);
+                text = count(Cyan);
+                return magenta >= block * 9 / 10 && text > 0 && picture.pixels == before.pixels;
+            },
+            120s, 200ms))
+            << "the block is " << magenta << " pixels";
+        EXPECT_LE(magenta, block * 11 / 10);
+        if (desktop.scale == 1.0f) text_at_one = text;
+        ASSERT_GT(text_at_one, 0u);
+        EXPECT_NEAR(static_cast<float>(text) / static_cast<float>(text_at_one), area, area / 10)
+            << "the text is " << text << " pixels, " << text_at_one << " at 100 %";
+        int left = 0, top = 0, width = 0, height = 0, tab_x = 0, tab_y = 0;
+        ASSERT_TRUE(person_.WindowRect(kLauncher, &left, &top, &width, &height));
+        ASSERT_NO_FATAL_FAILURE(ItemAt("tab:0", &tab_x, &tab_y));
+        const std::vector<x_input::XPerson::child_rect_t> views = person_.ChildRects(kLauncher);
+        ASSERT_EQ(views.size(), 1u);
+        const x_input::XPerson::child_rect_t& view = views[0];
+        EXPECT_GT(view.top, tab_y) << "the view stands over the tabs";
+        EXPECT_GE(view.left, 0);
+        EXPECT_LE(view.left + view.width, width) << "the view is cut on the right";
+        EXPECT_LE(view.top + view.height, height) << "the view is cut below";
+        EXPECT_GE(view.width, width * 9 / 10) << "the view does not fill its tab";
+        EXPECT_GE(view.height, height * 3 / 4) << "the view does not fill its tab";
+        if (*desktop.gdk_scale) {
+            const auto still = [&] {
+                before = std::move(picture);
+                picture = LauncherPicture(&left, &top);
+                return !picture.pixels.empty() && picture.pixels == before.pixels;
+            };
+            ASSERT_TRUE(WaitUntil(game, still, 120s, 300ms));
+            EXPECT_TRUE(graphics_test::MatchesGolden(picture, "launcher_scaled_twice.png", 24,
+                                                     picture.width * picture.height / 200));
+        }
+        Press("Escape");
+        EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+    }
+}
+
+// The launcher's own text is as large as the desktop's DPI asks, as is its window
+// (680 by 600 at 100 %): the tabs' labels, which stand side by side, lie apart by the
+// scale times what they do at 100 %. The page plays no part (no engine).
+TEST_F(NewsPageXTest, TheLaunchersTextFollowsTheDesktopsDpi) {
+    if (!Ready(2560, 1440, false)) GTEST_SKIP() << "no virtual X server (xvfb)";
+    const desktop_scale_t kDesktops[] = {
+        kUnscaledDesktop,
+        {"Xft.dpi 144", "Xft.dpi:\t144\n", "", "", 1.5f},
+        kDesktopAt192Dpi,
+        {"GDK_SCALE=2 alone", "", "2", "", 2.0f},
+    };
+    int apart_at_one = 0;
+    for (const desktop_scale_t& desktop : kDesktops) {
+        SCOPED_TRACE(desktop.name);
+        const pid_t game =
+            StartOnDesktop(desktop, {{"QUENLOW_WEB_MODULE", sandbox_.root() + "no_such_module.so"}});
+        ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(person_.WindowRect(kLauncher, &left, &top, &width, &height));
+        EXPECT_EQ(width, static_cast<int>(680 * desktop.scale));
+        EXPECT_EQ(height, static_cast<int>(600 * desktop.scale));
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_NO_FATAL_FAILURE(ItemAt("tab:0", &x0, &y0));
+        ASSERT_NO_FATAL_FAILURE(ItemAt("tab:1", &x1, &y1));
+        const int apart = x1 - x0;
+        if (desktop.scale == 1.0f) apart_at_one = apart;
+        ASSERT_GT(apart_at_one, 0);
+        EXPECT_NEAR(static_cast<float>(apart) / static_cast<float>(apart_at_one), desktop.scale, 0.1f)
+            << apart << " pixels apart, " << apart_at_one << " at 100 %";
+        Press("Escape");
+        EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+    }
 }
 
 // Online with a news server that refuses the connection: the error's four lines; the

@@ -228,6 +228,9 @@ struct PageTabs {
     std::string caption;
     std::vector<std::string> labels;
     int selected = 0;
+    // The sheet's window, its text and its spacing grow by this (the desktop's DPI over
+    // 96, so that its text is as large as the desktop's own).
+    float scale = 1.0f;
 };
 
 // A page opened now would be answered: by the hook, or by a person at a display.

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -17,6 +18,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/overlay/dialog_page.h"
 #include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/faces.h"
 #include "platform/window/overlay/internal.h"
 
 namespace platform::window {
@@ -24,6 +26,9 @@ namespace platform::window {
 using namespace overlay_detail;
 
 namespace overlay_page_local {
+
+// A sheet's window at a scale of 1.
+constexpr float kSheetWidth = 680.0f, kSheetHeight = 600.0f;
 
 // Focus places besides the controls' ids: none, and the page's close button.
 constexpr int kNoFocus = std::numeric_limits<int>::min(), kCloseFocus = kNoFocus + 1;
@@ -519,8 +524,43 @@ void PageKeys(page_ui_t& ui, int enter_target) {
         PressFocus(ui, enter_target);
 }
 
+// A sheet's scale as the overlay can draw it, within what its font atlas holds.
+float SheetScale(const PageTabs* tabs) {
+    const float scale = tabs ? tabs->scale : 1.0f;
+    return std::isfinite(scale) ? std::clamp(scale, 0.5f, 4.0f) : 1.0f;
+}
+
+// The page's face at the sheet's scale, a font of its own in the atlas (rasterised at
+// that size, not stretched); null at 1, and until the atlas has it.
+ImFont* SheetFont(float scale) {
+    if (scale == 1.0f) return nullptr;
+    static const std::string file = JapaneseFontFile();
+    return ControlFont(file, 12.0f * scale);
+}
+
+// For one frame of a scaled sheet: its font, and the style's sizes scaled with it.
+class sheet_scale_scope_t {
+public:
+    explicit sheet_scale_scope_t(float scale) : kept_(ImGui::GetStyle()), font_(SheetFont(scale)) {
+        if (scale != 1.0f) ImGui::GetStyle().ScaleAllSizes(scale);
+        if (font_) ImGui::PushFont(font_);
+    }
+    ~sheet_scale_scope_t() {
+        if (font_) ImGui::PopFont();
+        ImGui::GetStyle() = kept_;
+    }
+    sheet_scale_scope_t(const sheet_scale_scope_t&) = delete;
+    sheet_scale_scope_t& operator=(const sheet_scale_scope_t&) = delete;
+
+private:
+    ImGuiStyle kept_;
+    ImFont* font_;
+};
+
 void DrawPage(page_ui_t& ui) {
     if (ui.events->tick) ui.events->tick(*ui.page);
+    const float scale = SheetScale(ui.tabs);
+    const sheet_scale_scope_t scaled(scale);
     const int enter_target = EnterTarget(ui);
     ui.enter_target = enter_target;
     ui.focusable.clear();
@@ -538,8 +578,9 @@ void DrawPage(page_ui_t& ui) {
         ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     } else {
         ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowSize(ImVec2(std::min(size.x, 680.0f), std::min(size.y, 600.0f)),
-                                 ImGuiCond_Always);
+        ImGui::SetNextWindowSize(
+            ImVec2(std::min(size.x, kSheetWidth * scale), std::min(size.y, kSheetHeight * scale)),
+            ImGuiCond_Always);
     }
     const std::string caption =
         (ui.tabs && !ui.tabs->caption.empty() ? ui.tabs->caption : std::string(" ")) + "##page";
@@ -661,12 +702,15 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         own_window_t* window = shared.users > 0 ? shared.window.get() : nullptr;
         if (!window) {
             own = std::make_unique<own_window_t>();
+            const float scale = overlay_page_local::SheetScale(tabs);
+            const int width = static_cast<int>(overlay_page_local::kSheetWidth * scale),
+                      height = static_cast<int>(overlay_page_local::kSheetHeight * scale);
             if (!own->Open(tabs ? tabs->caption : std::string(" "), 0, SDL_WINDOWPOS_CENTERED,
-                           SDL_WINDOWPOS_CENTERED, 680, 600)) {
+                           SDL_WINDOWPOS_CENTERED, width, height)) {
                 OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
                 return -1;
             }
-            own->Fit(680, 600);
+            own->Fit(width, height);
             window = own.get();
             if (shared.users > 0) shared.window = std::move(own);
         }
@@ -700,6 +744,8 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         ImGui::PopStyleVar();
         state.inert = false;
     };
+    // Asked for before the first frame, which then has it.
+    overlay_page_local::SheetFont(overlay_page_local::SheetScale(tabs));
     bool shown = false;
     ui.after_frame = [&] {
         if (!shown && !ui.done) {

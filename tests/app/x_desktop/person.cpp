@@ -340,6 +340,25 @@ int XPerson::ChildWindows(const std::string& name) {
     return -1;
 }
 
+std::vector<XPerson::child_rect_t> XPerson::ChildRects(const std::string& name) {
+    std::vector<child_rect_t> rects;
+    for (const named_window_t& w : MappedWindows(display_)) {
+        if (w.name != name) continue;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, w.window, &root, &parent, &children, &count)) break;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
+                rects.push_back({a.x, a.y, a.width, a.height});
+        }
+        if (children) XFree(children);
+        break;
+    }
+    return rects;
+}
+
 bool XPerson::FocusIsInside(const std::string& name) {
     Window focus = 0;
     int revert = 0;

@@ -67,6 +67,12 @@ public:
     // How many windows stand inside the topmost mapped window of that name (a page's
     // hosted view is one); -1 when there is no such window.
     int ChildWindows(const std::string& name);
+    // Where the mapped windows right inside the topmost mapped window of that name stand
+    // in it (left, top, width, height); empty when there is none.
+    struct child_rect_t {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    std::vector<child_rect_t> ChildRects(const std::string& name);
     // The keyboard is held by a window inside the topmost mapped window of that name
     // (not by that window itself).
     bool FocusIsInside(const std::string& name);

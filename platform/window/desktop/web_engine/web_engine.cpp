@@ -5,6 +5,8 @@
 // display over connections of their own.
 #include "platform/window/web_engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -380,6 +382,14 @@ private:
     WebBrowserEvents* events_ = nullptr;
 };
 
+// The toolkit's font DPI setting (in 1024ths) that its text scale, read as the toolkit
+// reads it, turns into 96.
+int UnscaledFontDpi(const char* text_scale) {
+    const double scale = text_scale ? g_ascii_strtod(text_scale, nullptr) : 0.0;
+    if (!std::isfinite(scale) || scale <= 0.0) return 96 * 1024;
+    return static_cast<int>(std::lround(std::clamp(96.0 * 1024.0 / scale, 1.0, 96.0 * 1024.0 * 64.0)));
+}
+
 // Once for the process: GTK keeps the display it opened until the process ends.
 _XDisplay* Start(std::string* why, ToolkitLogSink log) {
     static _XDisplay* display = nullptr;
@@ -403,11 +413,18 @@ _XDisplay* Start(std::string* why, ToolkitLogSink log) {
             failure = "GTK cannot open the display";
             return false;
         }
-        display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-        // The game zooms its pages by the screen's DPI itself: the engine's own scaling
-        // by the desktop's font DPI would come on top (a 144-DPI desktop's page at 225 %).
+        GdkDisplay* gdk = gdk_display_get_default();
+        display = gdk_x11_display_get_xdisplay(gdk);
+        // The game zooms its pages by the screen's DPI itself, and places the view in the
+        // page window's pixels: the toolkit's own scaling would come on top. Its window
+        // scale ($GDK_SCALE, or the desktop's) doubles the view's window and its page on
+        // a desktop scaled twice; held at 1, it stays so whatever the desktop says later.
+        gdk_x11_display_set_window_scale(gdk, 1);
+        // Its scaling by the desktop's font DPI would zoom a 144-DPI desktop's page to 225 %.
+        // The font DPI it gives the engine is this one times $GDK_DPI_SCALE, which it reads
+        // anew whenever the setting changes: the setting divides it out again.
         if (GtkSettings* settings = gtk_settings_get_default())
-            g_object_set(settings, "gtk-xft-dpi", 96 * 1024, nullptr);
+            g_object_set(settings, "gtk-xft-dpi", UnscaledFontDpi(g_getenv("GDK_DPI_SCALE")), nullptr);
         return true;
     }();
     if (!started && why) *why = failure;
