@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
+
+#include "tests/app/x_desktop/errors.h"
 
 namespace x_input {
 
@@ -32,17 +35,18 @@ PlacingManager::~PlacingManager() {
 
 bool PlacingManager::Start(const std::string& display, kind_t kind) {
     kind_ = kind;
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    Display* connection = XOpenDisplay(display.c_str());
+    Display* connection = OpenWatched(display, "the placing manager");
     if (!connection) return false;
     const Window root = DefaultRootWindow(connection);
-    // Another manager holds the redirection already: the request fails.
-    XSelectInput(connection, root, SubstructureRedirectMask | SubstructureNotifyMask);
-    XSync(connection, False);
+    {
+        // Another manager holds the redirection already: the request fails.
+        expected_errors_t taken(connection, {BadAccess});
+        XSelectInput(connection, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    }
     XWindowAttributes attributes{};
     XGetWindowAttributes(connection, root, &attributes);
     if ((attributes.your_event_mask & SubstructureRedirectMask) == 0) {
-        XCloseDisplay(connection);
+        CloseWatched(connection);
         return false;
     }
     const Window check = XCreateSimpleWindow(connection, root, -10, -10, 1, 1, 0, 0, 0);
@@ -108,6 +112,8 @@ void PlacingManager::Run(Display* display) {
     const auto is_mapped = [&](Window w) {
         return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
     };
+    // The windows it manages are their programs' to destroy at any time.
+    auto racing = std::make_unique<expected_errors_t>(display);
     while (!stop_) {
         {
             std::lock_guard lock(mutex_);
@@ -220,6 +226,7 @@ void PlacingManager::Run(Display* display) {
         }
         XFlush(display);
     }
-    XCloseDisplay(display);
+    racing.reset();
+    CloseWatched(display);
 }
 }  // namespace x_input
