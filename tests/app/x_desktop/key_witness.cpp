@@ -5,14 +5,16 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/app/x_desktop/errors.h"
+
 namespace x_input {
 
 KeyWitness::~KeyWitness() {
-    if (display_) XCloseDisplay(display_);
+    CloseWatched(display_);
 }
 
 bool KeyWitness::Start(const std::string& display) {
-    display_ = XOpenDisplay(display.c_str());
+    display_ = OpenWatched(display, "the key witness");
     if (!display_) return false;
     const Window root = DefaultRootWindow(display_);
     window_ = XCreateSimpleWindow(display_, root, 0, 0, 16, 16, 0, 0, 0);

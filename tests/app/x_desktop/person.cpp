@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/app/x_desktop/errors.h"
 #include "tests/app/x_desktop/pictures.h"
 #include "tests/app/x_desktop/window_manager.h"
 
@@ -19,6 +20,9 @@ XPerson::~XPerson() {
 }
 
 platform::d3d::ArgbImage XPerson::WindowIcon(const std::string& name) {
+    // The windows it asks about are other programs', which may go between being listed
+    // and being asked about, as in every call below that finds windows by name.
+    const expected_errors_t racing(display_);
     platform::d3d::ArgbImage icon;
     const unsigned long window = WindowId(name);
     if (!window) return icon;
@@ -51,15 +55,12 @@ void XPerson::SetResources(const std::string& text) {
 }
 
 void XPerson::Close() {
-    if (display_) XCloseDisplay(display_);
+    CloseWatched(display_);
     display_ = nullptr;
 }
 
 bool XPerson::Open(const std::string& display) {
-    // A window may go between listing it and asking about it: the call fails, and the
-    // default handler would end the whole test program.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    display_ = XOpenDisplay(display.c_str());
+    display_ = OpenWatched(display, "the person");
     if (!display_) return false;
     int event = 0, error = 0, major = 0, minor = 0;
     return XTestQueryExtension(display_, &event, &error, &major, &minor);
@@ -191,12 +192,14 @@ std::vector<named_window_t> MappedWindows(Display* display) {
 }  // namespace
 
 std::vector<std::string> XPerson::WindowNames() {
+    const expected_errors_t racing(display_);
     std::vector<std::string> names;
     for (const named_window_t& w : MappedWindows(display_)) names.push_back(w.name);
     return names;
 }
 
 bool XPerson::Focus(const std::string& name) {
+    const expected_errors_t racing(display_);
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) {
             XRaiseWindow(display_, w.frame);
@@ -208,6 +211,7 @@ bool XPerson::Focus(const std::string& name) {
 }
 
 bool XPerson::AskToClose(const std::string& name) {
+    const expected_errors_t racing(display_);
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) {
             XEvent e{};
@@ -225,12 +229,14 @@ bool XPerson::AskToClose(const std::string& name) {
 }
 
 bool XPerson::DestroyWindow(const std::string& name) {
+    const expected_errors_t racing(display_);
     const unsigned long window = WindowId(name);
     if (window != 0) DestroyWindowById(window);
     return window != 0;
 }
 
 unsigned long XPerson::WindowId(const std::string& name) {
+    const expected_errors_t racing(display_);
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) return w.window;
     return 0;
@@ -242,6 +248,8 @@ void XPerson::DestroyWindowById(unsigned long window) {
 }
 
 bool XPerson::KillClient(const std::string& name) {
+    // A client that went meanwhile is no resource to kill.
+    const expected_errors_t racing(display_, {BadWindow, BadDrawable, BadMatch, BadValue});
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) {
             XKillClient(display_, w.window);
@@ -252,6 +260,7 @@ bool XPerson::KillClient(const std::string& name) {
 }
 
 bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, int* height) {
+    const expected_errors_t racing(display_);
     for (const named_window_t& w : MappedWindows(display_)) {
         XWindowAttributes attributes{};
         if (w.name != name || !XGetWindowAttributes(display_, w.window, &attributes)) continue;
@@ -267,6 +276,7 @@ bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, in
 }
 
 bool XPerson::FocusAt(int x, int y) {
+    const expected_errors_t racing(display_);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -287,6 +297,7 @@ bool XPerson::FocusAt(int x, int y) {
 }
 
 bool XPerson::PopupRect(unsigned long except, int* x, int* y, int* width, int* height) {
+    const expected_errors_t racing(display_);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -325,6 +336,7 @@ void Descendants(Display* display, Window top, std::vector<Window>& out) {
 }  // namespace
 
 int XPerson::ChildWindows(const std::string& name) {
+    const expected_errors_t racing(display_);
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) {
             std::vector<Window> below;
@@ -360,6 +372,7 @@ std::vector<XPerson::child_rect_t> XPerson::ChildRects(const std::string& name) 
 }
 
 bool XPerson::FocusIsInside(const std::string& name) {
+    const expected_errors_t racing(display_);
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
@@ -373,6 +386,7 @@ bool XPerson::FocusIsInside(const std::string& name) {
 }
 
 bool XPerson::FocusIsOn(const std::string& name) {
+    const expected_errors_t racing(display_);
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
@@ -382,6 +396,7 @@ bool XPerson::FocusIsOn(const std::string& name) {
 }
 
 bool XPerson::Framed(const std::string& name) {
+    const expected_errors_t racing(display_);
     for (const named_window_t& w : MappedWindows(display_)) {
         if (w.name != name) continue;
         const auto property = [&](const char* atom_name, std::vector<long>& out) {

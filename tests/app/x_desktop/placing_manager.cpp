@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
+
+#include "tests/app/x_desktop/errors.h"
 
 namespace x_input {
 
@@ -33,17 +36,18 @@ PlacingManager::~PlacingManager() {
 bool PlacingManager::Start(const std::string& display, kind_t kind, std::chrono::milliseconds answer_after) {
     kind_ = kind;
     answer_after_ = answer_after;
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    Display* connection = XOpenDisplay(display.c_str());
+    Display* connection = OpenWatched(display, "the placing manager");
     if (!connection) return false;
     const Window root = DefaultRootWindow(connection);
-    // Another manager holds the redirection already: the request fails.
-    XSelectInput(connection, root, SubstructureRedirectMask | SubstructureNotifyMask);
-    XSync(connection, False);
+    {
+        // Another manager holds the redirection already: the request fails.
+        expected_errors_t taken(connection, {BadAccess});
+        XSelectInput(connection, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    }
     XWindowAttributes attributes{};
     XGetWindowAttributes(connection, root, &attributes);
     if ((attributes.your_event_mask & SubstructureRedirectMask) == 0) {
-        XCloseDisplay(connection);
+        CloseWatched(connection);
         return false;
     }
     const Window check = XCreateSimpleWindow(connection, root, -10, -10, 1, 1, 0, 0, 0);
@@ -111,6 +115,8 @@ void PlacingManager::Run(Display* display) {
     };
     // Questions of frames not answered yet, and when each is to be.
     std::vector<std::pair<Window, std::chrono::steady_clock::time_point>> questions;
+    // The windows it manages are their programs' to destroy at any time.
+    auto racing = std::make_unique<expected_errors_t>(display);
     while (!stop_) {
         const auto now = std::chrono::steady_clock::now();
         for (auto q = questions.begin(); q != questions.end();) {
@@ -233,6 +239,7 @@ void PlacingManager::Run(Display* display) {
         }
         XFlush(display);
     }
-    XCloseDisplay(display);
+    racing.reset();
+    CloseWatched(display);
 }
 }  // namespace x_input

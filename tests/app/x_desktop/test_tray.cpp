@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/app/x_desktop/errors.h"
 #include "tests/app/x_desktop/pictures.h"
 
 namespace x_input {
@@ -16,8 +17,7 @@ TestTray::~TestTray() {
 }
 
 bool TestTray::Start(const std::string& display) {
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    display_ = XOpenDisplay(display.c_str());
+    display_ = OpenWatched(display, "the tray");
     if (!display_) return false;
     const int screen = DefaultScreen(display_);
     const Window root = RootWindow(display_, screen);
@@ -49,12 +49,14 @@ bool TestTray::Start(const std::string& display) {
 }
 
 void TestTray::Stop() {
-    if (display_) XCloseDisplay(display_);
+    CloseWatched(display_);
     display_ = nullptr;
     window_ = 0;
 }
 
 unsigned long TestTray::WaitForDock(int limit_ms) {
+    // An icon is its program's to destroy at any time.
+    const expected_errors_t racing(display_);
     if (!display_) return 0;
     const Atom opcode = XInternAtom(display_, "_NET_SYSTEM_TRAY_OPCODE", False);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
@@ -92,6 +94,8 @@ unsigned long TestTray::WaitForDock(int limit_ms) {
 }
 
 bool TestTray::IconSize(unsigned long icon, int* width, int* height) {
+    // An icon is its program's to destroy at any time.
+    const expected_errors_t racing(display_);
     if (!display_) return false;
     Window root = 0;
     int x = 0, y = 0;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/x_desktop/errors.h"
 #include "tests/app/x_desktop/spawn.h"
 
 extern char** environ;
@@ -59,7 +60,7 @@ bool WindowManager::Start(const std::string& display) {
     if (pid_ <= 0) return false;
     // Every window a test opens must find the manager ready (a loaded machine may take
     // seconds to start it).
-    Display* connection = XOpenDisplay(display.c_str());
+    Display* connection = OpenWatched(display, "the window manager's watch");
     if (!connection) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool ready = ManagerReady(connection);
@@ -67,7 +68,7 @@ bool WindowManager::Start(const std::string& display) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ready = ManagerReady(connection);
     }
-    XCloseDisplay(connection);
+    CloseWatched(connection);
     return ready;
 }
 
