@@ -163,17 +163,10 @@ TEST_F(WaylandTest, UnderWestonTheWindowBackFromFullScreenStandsWhereItStood) {
     ASSERT_FALSE(display.empty());
     x_input::XPerson person;
     ASSERT_TRUE(person.Open(display));
-    SetDword("ScreenWidth", 640);
-    SetDword("ScreenHeight", 360);
-    const std::array<int32_t, 4> place{200, 150, 840, 510};
-    StoreWindowRect(place);
-    sandbox_.WriteFile("replay.txt", game_program_test::FullScreenRoundTrips(2));
-    const pid_t pid = Start(0, {{"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"},
-                                {"SDL_VIDEODRIVER", "x11"},
-                                {"SDL_AUDIODRIVER", "no-such-device"},
-                                {"XDG_RUNTIME_DIR", compositor.folder()},
-                                {"DISPLAY", display}});
-    ASSERT_TRUE(WaitForLog(pid, "Replay: stage windowed_2 ")) << Stderr();
+    const pid_t pid =
+        StartFullScreenRoundTrips({{"DISPLAY", display}, {"XDG_RUNTIME_DIR", compositor.folder()}});
+    ASSERT_GT(pid, 0);
+    const std::array<int32_t, 4>& place = kRoundTripPlace;
     // The server tells where it put a window some time after it showed it: wait for the
     // inside to stand in a frame at the stored place (a frame's border and title bar
     // right of and below it).
