@@ -161,7 +161,9 @@ intptr_t hide_disguise_t::FilterMessage(platform::window::Window*, uint32_t mess
             pw::SetTimer(g_main_window, kTrayLostTimerId, kTrayLostWaitMs, disguise_local::OnAreaGone);
             return 0;
         case pw::kTrayIconDocked:
-            pw::KillTimer(g_main_window, kTrayLostTimerId);
+            // The game's word that the window will not come back for want of an area.
+            if (pw::KillTimer(g_main_window, kTrayLostTimerId))
+                WriteTraceLine("the icon is in a notification area again: no more waiting for one");
             return 0;
         default:
             return 1;

@@ -32,6 +32,7 @@
 #include "olib/log.h"
 #include "olib/time_utils.h"
 #include "olib/timer_callbacks.h"
+#include "olib/trace.h"
 #include "platform/os/clock.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
@@ -61,6 +62,22 @@ namespace frame_local {
 void CloseWithoutAsking() {
     g_close_without_asking = true;
     pw::PostMessage(g_main_window, pw::kWmClose, 0, 0);
+}
+
+// Once the game has drawn this many frames with nothing traced, it says so: someone
+// driving it from outside can then tell a key it ignored from one it has not read yet.
+constexpr unsigned kQuietFramesTraced = 60;
+
+void TraceQuietFrames() {
+    if (!TraceEnabled()) return;
+    static unsigned seen = 0, quiet = 0;
+    if (const unsigned written = TraceLinesWritten(); written != seen) {
+        seen = written;
+        quiet = 0;
+    }
+    if (++quiet != kQuietFramesTraced) return;
+    WriteTraceLine("%u frames drawn since the last change", kQuietFramesTraced);
+    seen = TraceLinesWritten();
 }
 
 // The driver lost its footing during a present; the device is reset.
@@ -334,6 +351,7 @@ void RunFrame(bool from_loop) {
     if (ReplayAfterDraw(device, frameCounter)) CloseWithoutAsking();
     EndScene(device);
     PresentFrame(device);
+    TraceQuietFrames();
     if (from_loop) PaceFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "olib/trace.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,10 @@
 
 #include "olib/log.h"
 #include "platform/os/c_numbers.h"
+
+namespace {
+std::atomic<unsigned> g_lines_written{0};
+}  // namespace
 
 bool TraceEnabled() {
     static const bool enabled = [] {
@@ -25,4 +30,9 @@ void WriteTraceLine(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     WriteLogLine("trace: %s", text);
+    ++g_lines_written;
+}
+
+unsigned TraceLinesWritten() {
+    return g_lines_written;
 }

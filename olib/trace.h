@@ -10,3 +10,6 @@
 bool TraceEnabled();
 // A printf-style line "trace: ..." in the log while tracing is on; nothing otherwise.
 void WriteTraceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The lines traced so far (0 while tracing is off): whether anything was traced since
+// a caller last looked.
+unsigned TraceLinesWritten();

@@ -16,7 +16,8 @@
 #include <thread>
 
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/virtual_display.h"
 #include "tests/graphics/golden.h"
 
 namespace news_page_x_test {

@@ -16,7 +16,10 @@
 #include <tuple>
 
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/pictures.h"
+#include "tests/app/x_desktop/virtual_display.h"
+#include "tests/app/x_desktop/window_manager.h"
 #include "tests/support/decimal_comma_locale.h"
 
 namespace played_by_hand_test {
@@ -101,13 +104,25 @@ protected:
         const auto moves = [&] { return Count(Log(), "trace: menu cursor at"); };
         for (int i = 0; i < presses; ++i) {
             const size_t before = moves();
-            if (at_row() && !Until([&] { return moves() > before; }, 1500ms)) return true;
+            if (at_row() && QuietSince("trace: menu cursor at") && moves() == before) return true;
             if (at_row()) continue;
             person_.Focus(kGameWindow);
             person_.Tap(key);
             Until([&] { return moves() > before; }, 15s);
         }
         return false;
+    }
+    // The game has drawn its frames on, tracing nothing, since the newest line of its log
+    // that holds `mark`: a key it was still to act on then has been acted on. False when
+    // it has not within the limit (or never logged the mark).
+    bool QuietSince(const std::string& mark, std::chrono::milliseconds limit = 60s) {
+        return Until(
+            [&] {
+                const std::string log = Log();
+                const size_t at = log.rfind(mark), quiet = log.rfind("frames drawn since the last change");
+                return at != std::string::npos && quiet != std::string::npos && quiet > at;
+            },
+            limit);
     }
     // The game's own word on what it is doing (it runs with QUENLOW_TRACE): the
     // number in the last trace line that begins with `prefix`, -1 while there is none.
@@ -177,7 +192,8 @@ protected:
             for (int i = 0; i < 6; ++i) {
                 const size_t before = moves();
                 // Lit and staying so: a press a starved game read as held may move it on.
-                if (LitTitleItem() == label && !Until([&] { return moves() > before; }, 1500ms)) return true;
+                if (LitTitleItem() == label && QuietSince("trace: title item ") && moves() == before)
+                    return true;
                 if (LitTitleItem() == label) continue;
                 person_.Focus(kGameWindow);
                 person_.Tap(key);
@@ -468,10 +484,10 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
         << "the dungeon does not wait for a command again\n"
         << Log();
     EXPECT_EQ(WaitingTurn(), turn) << "a turn went by behind the save";
-    // An Enter gone on to the floor is read in the first frames the dungeon waits: a
-    // turn within a while after it is the fault, so the poll ends at the first one.
-    EXPECT_FALSE(Until([&] { return Count(Log(), "trace: the player's turn") != turns_before; }, 2s))
-        << "Aya acted on the notice's Enter";
+    // An Enter gone on to the floor is read in the first frames the dungeon waits: once
+    // the game has drawn on with nothing to trace, a turn would have been traced.
+    EXPECT_TRUE(QuietSince("trace: the dungeon waits for a command")) << "the game never drew on\n" << Log();
+    EXPECT_EQ(Count(Log(), "trace: the player's turn"), turns_before) << "Aya acted on the notice's Enter";
     EXPECT_EQ(WaitingTurn(), turn);
     // The menus' frozen picture is gone: the floor is drawn again, as it stood (its
     // figures breathe, the menus' darkened backdrop changes nearly everything).
@@ -845,10 +861,10 @@ TEST_F(PlayedByHandTest, TheEnterThatAnswersTheDisguisesBoxIsNotTheFloors) {
     const size_t turns = Count(Log(), "trace: the player's turn");
     person_.Down("Return");
     ASSERT_TRUE(Until([&] { return Logged("trace: disguise ended"); }, 60s)) << Log();
-    // Held on, the Enter would be read in the first frames the floor runs again: a turn
-    // within a while is the fault, so the poll ends at the first one.
-    EXPECT_FALSE(Until([&] { return Count(Log(), "trace: the player's turn") != turns; }, 3s))
-        << "Aya acted on the box's Enter";
+    // Held on, the Enter would be read in the first frames the floor runs again: once the
+    // game has drawn on with nothing to trace, a turn would have been traced.
+    EXPECT_TRUE(QuietSince("trace: disguise ended")) << "the floor never ran again\n" << Log();
+    EXPECT_EQ(Count(Log(), "trace: the player's turn"), turns) << "Aya acted on the box's Enter";
     KeepScreen("after_the_disguises_box");
     person_.Up("Return");
     // Let go, the floor takes keys: a step one of the four ways.

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/test_tray.h"
+#include "tests/app/x_desktop/virtual_display.h"
 #include "tests/graphics/golden.h"
 
 namespace tray_disguise_test {
@@ -40,7 +42,8 @@ protected:
         game_ = Start(0, {{"DISPLAY", display_name_},
                           {"SDL_VIDEODRIVER", "x11"},
                           {"SDL_AUDIODRIVER", "no-such-device"},
-                          {"QUENLOW_DEBUG_OUTPUT", "1"}});
+                          {"QUENLOW_DEBUG_OUTPUT", "1"},
+                          {"QUENLOW_TRACE", "1"}});
         ASSERT_GT(game_, 0);
         ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "no launcher\n" << Stderr();
         ASSERT_TRUE(Until(
@@ -264,9 +267,13 @@ TEST_F(TrayDisguiseTest, AnAreaThatEndsGivesTheIconToTheNextOrTheWindowBack) {
     int width = 0, height = 0;
     EXPECT_TRUE(tray_.IconSize(icon, &width, &height));
     EXPECT_EQ(std::pair(width, height), std::pair(22, 22)) << "the icon asked for no size of its own";
-    // Well beyond the wait for an area: the window stays hidden while the icon is shown
-    // (the poll ends early, and fails, at the window's return).
-    EXPECT_FALSE(Until([&] { return WindowOpen(kGameWindow); }, 8s)) << "the window came back";
+    // The game gives up its wait for an area (whose end would show the window again),
+    // and the window stays hidden while the icon is shown.
+    EXPECT_TRUE(Until(
+        [&] { return Logged("trace: the icon is in a notification area again: no more waiting"); }, 60s))
+        << "the game still waits for an area\n"
+        << Log();
+    EXPECT_FALSE(WindowOpen(kGameWindow)) << "the window came back";
 
     // Gone for good: the window comes back, and F1 works as before (no area now: black).
     tray_.Stop();

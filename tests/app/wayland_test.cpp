@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
 
 namespace wayland_test {
 

@@ -16,7 +16,10 @@
 
 #include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/pictures.h"
+#include "tests/app/x_desktop/test_tray.h"
+#include "tests/app/x_desktop/virtual_display.h"
 
 namespace window_end_test {
 

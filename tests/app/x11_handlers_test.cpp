@@ -11,7 +11,9 @@
 #include <string>
 
 #include "platform/window/desktop/x11.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/connection_loss.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/virtual_display.h"
 #include "tests/support/log_capture.h"
 
 namespace x11_handlers_test {

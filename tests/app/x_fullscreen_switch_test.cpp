@@ -7,7 +7,9 @@
 
 #include "platform/d3d/pixels.h"
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/pictures.h"
+#include "tests/app/x_desktop/virtual_display.h"
+#include "tests/app/x_desktop/window_manager.h"
 
 namespace x_fullscreen_switch_test {
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/key_witness.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/virtual_display.h"
 
 namespace x_input_test {
 

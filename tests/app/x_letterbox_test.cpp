@@ -11,7 +11,10 @@
 #include <filesystem>
 
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/pictures.h"
+#include "tests/app/x_desktop/virtual_display.h"
+#include "tests/app/x_desktop/window_manager.h"
 #include "tests/graphics/golden.h"
 
 namespace x_letterbox_test {

@@ -18,7 +18,8 @@
 #include "platform/window/web_view.h"
 #include "platform/window/window.h"
 #include "platform/window/windowing.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/virtual_display.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_env.h"
 

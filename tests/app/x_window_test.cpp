@@ -6,7 +6,8 @@
 
 #include "platform/d3d/pixels.h"
 #include "tests/app/game_program_fixture.h"
-#include "tests/app/x_input.h"
+#include "tests/app/x_desktop/person.h"
+#include "tests/app/x_desktop/virtual_display.h"
 
 namespace x_window_test {
 
