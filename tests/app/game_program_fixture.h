@@ -163,6 +163,25 @@ protected:
         ASSERT_TRUE(platform::os::RegistrySetValue(kMainKey, "WindowRect", platform::os::kRegBinary,
                                                    rect.data(), sizeof rect));
     }
+    // Where the window stands before its full-screen round trips, its inside 640 × 360.
+    static constexpr std::array<int32_t, 4> kRoundTripPlace{200, 150, 840, 510};
+    // Starts the game on X with `env` (the display) and its window stored at
+    // kRoundTripPlace, to go to full screen and back twice; the program once the log says
+    // it is back from the second trip (it then waits to be ended), -1 when it ended first
+    // (reported).
+    pid_t StartFullScreenRoundTrips(std::map<std::string, std::string> env) {
+        SetDword("ScreenWidth", 640);
+        SetDword("ScreenHeight", 360);
+        StoreWindowRect(kRoundTripPlace);
+        sandbox_.WriteFile("replay.txt", FullScreenRoundTrips(2));
+        env.insert({{"SDL_VIDEODRIVER", "x11"},
+                    {"SDL_AUDIODRIVER", "no-such-device"},
+                    {"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"}});
+        const pid_t pid = Start(0, env);
+        if (WaitForLog(pid, "Replay: stage windowed_2 ")) return pid;
+        ADD_FAILURE() << "not back from full screen twice\n" << Stderr();
+        return -1;
+    }
 
     testing_support::Sandbox sandbox_;
     std::vector<pid_t> running_;

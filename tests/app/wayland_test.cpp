@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -19,41 +19,59 @@ using game_program_test::GameProgramTest;
 using game_program_test::kLog;
 using namespace std::chrono_literals;
 
-// Where X servers put their sockets: weston's X server listens there only when the folder
-// is there, and makes none itself (an X server of the X tests would have).
-constexpr const char* kXSocketFolder = "/tmp/.X11-unix";
-
-// Makes the folder, open to everyone as X servers keep it, when it is missing; false when
-// no folder is there afterwards.
-bool MakeXSocketFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 01777) == 0) return chmod(path.c_str(), 01777) == 0;  // the umask took bits
-    struct stat st {};
-    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// The compositor's own mount namespace, where its folder stands at /tmp: weston puts its
+// X server's socket and lock file below /tmp, a path it takes from no setting, and there
+// they are the sandbox's. X clients outside reach that server by its abstract socket,
+// which no folder holds. Unprivileged, the namespace is a user namespace's.
+std::vector<std::string> InOwnTmp(const std::string& folder, std::vector<std::string> command) {
+    std::vector<std::string> args = {"unshare", "--mount", "--propagation", "private"};
+    if (geteuid() != 0) args.insert(args.begin() + 1, {"--user", "--map-root-user"});
+    args.insert(args.end(), {"sh", "-c", "mount --bind \"$0\" /tmp && exec \"$@\"", folder});
+    args.insert(args.end(), command.begin(), command.end());
+    return args;
 }
 
-// A headless weston of the test's own, on a socket and runtime folder below the sandbox.
+// Starts the command with that environment; its process id, -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, std::vector<std::string> vars) {
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+constexpr const char* kPath = "PATH=/usr/bin:/bin";
+
+// Whether this machine lets the test make the compositor's namespace (the kernel may
+// forbid user namespaces), tried once on `folder`.
+bool OwnTmpPossible(const std::string& folder) {
+    static const bool possible = [&] {
+        const pid_t pid = Spawn(InOwnTmp(folder, {"true"}), {kPath});
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return possible;
+}
+
+// A headless weston of the test's own, its Wayland socket, runtime folder and log in
+// `folder`, and with `with_x` its X server's socket folder and lock file there too.
 class Compositor {
 public:
     Compositor(const std::string& folder, bool with_x) : folder_(folder) {
         mkdir(folder_.c_str(), 0700);
-        if (with_x) MakeXSocketFolder(kXSocketFolder);
-        std::vector<std::string> args = {"weston",
-                                         "--backend=headless-backend.so",
-                                         "--socket=wayland-test",
-                                         "--idle-time=0",
-                                         "--use-pixman",
-                                         "--no-config",
-                                         "--log=" + log()};
-        if (with_x) args.push_back("--xwayland");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> vars = {"XDG_RUNTIME_DIR=" + folder_, "HOME=" + folder_,
-                                         "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (std::string& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, "weston", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        // Weston's X server listens only where its socket folder is, and makes none.
+        if (with_x) mkdir(XSocketFolder().c_str(), 0700);
+        std::vector<std::string> weston = {"weston",
+                                           "--backend=headless-backend.so",
+                                           "--socket=wayland-test",
+                                           "--idle-time=0",
+                                           "--use-pixman",
+                                           "--no-config",
+                                           "--log=/tmp/weston.log"};
+        if (with_x) weston.push_back("--xwayland");
+        pid_ = Spawn(InOwnTmp(folder_, weston), {"XDG_RUNTIME_DIR=/tmp", "HOME=/tmp", kPath});
     }
     ~Compositor() {
         if (pid_ <= 0) return;
@@ -61,7 +79,16 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     bool started() const { return pid_ > 0; }
-    std::string log() const { return folder_ + "weston.log"; }
+    // False once it has ended (it could not start, or it failed).
+    bool running() {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+        return pid_ > 0;
+    }
+    std::string log() const {
+        std::ifstream in(folder_ + "weston.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::string XSocketFolder() const { return folder_ + ".X11-unix/"; }
     const std::string& folder() const { return folder_; }
 
 private:
@@ -70,25 +97,43 @@ private:
 };
 
 struct WaylandTest : GameProgramTest {
-    // Waits for the compositor's own word (its log) that `what` is there; the match.
-    std::string WaitForCompositor(const Compositor& compositor, const std::regex& what) {
+    void SetUp() override {
+        GameProgramTest::SetUp();
+        if (!OwnTmpPossible(sandbox_.root()))
+            GTEST_SKIP() << "no mount namespace for the compositor here (unshare): its X server's "
+                            "socket would go to the machine's own /tmp";
+    }
+    // Waits for the compositor's own word (its log) that `what` is there; the match,
+    // empty when it ended first.
+    std::string WaitForCompositor(Compositor& compositor, const std::regex& what) {
         std::smatch found;
         const auto deadline = std::chrono::steady_clock::now() + game_program_test::kGiveUp;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(compositor.log());
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        while (std::chrono::steady_clock::now() < deadline && compositor.running()) {
+            const std::string text = compositor.log();
             if (std::regex_search(text, found, what)) return found[1];
             std::this_thread::sleep_for(10ms);
         }
+        ADD_FAILURE() << "weston ended or never said it (scripts/install-deps.sh installs it); its log:\n"
+                      << compositor.log();
         return {};
+    }
+    // The compositor's X display (":3"), its socket in the compositor's folder; empty
+    // when it did not start (reported).
+    std::string WaitForXDisplay(Compositor& compositor) {
+        const std::string display =
+            WaitForCompositor(compositor, std::regex("xserver listening on display (:[0-9]+)"));
+        if (!display.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(compositor.XSocketFolder() + "X" + display.substr(1)))
+                << "the X server's socket is not in the compositor's folder";
+        }
+        return display;
     }
 };
 
 TEST_F(WaylandTest, WithAnXDisplayBesideTheRunGoesOnX11AndPlaysToTheFirstFloor) {
     Compositor compositor(sandbox_.root() + "wayland/", true);
-    ASSERT_TRUE(compositor.started()) << "weston is missing: scripts/install-deps.sh installs it";
-    const std::string display =
-        WaitForCompositor(compositor, std::regex("xserver listening on display (:[0-9]+)"));
+    ASSERT_TRUE(compositor.started()) << "the compositor could not start";
+    const std::string display = WaitForXDisplay(compositor);
     ASSERT_FALSE(display.empty());
     sandbox_.WriteFile(
         "reader.txt", "seed 1\n10 press return 4\n16 press return 4\n22 press return 4\n28 press return 4\n");
@@ -113,23 +158,15 @@ TEST_F(WaylandTest, WithAnXDisplayBesideTheRunGoesOnX11AndPlaysToTheFirstFloor) 
 // made (its stored place), not 64 px up and left of it.
 TEST_F(WaylandTest, UnderWestonTheWindowBackFromFullScreenStandsWhereItStood) {
     Compositor compositor(sandbox_.root() + "wayland/", true);
-    ASSERT_TRUE(compositor.started()) << "weston is missing: scripts/install-deps.sh installs it";
-    const std::string display =
-        WaitForCompositor(compositor, std::regex("xserver listening on display (:[0-9]+)"));
+    ASSERT_TRUE(compositor.started()) << "the compositor could not start";
+    const std::string display = WaitForXDisplay(compositor);
     ASSERT_FALSE(display.empty());
     x_input::XPerson person;
     ASSERT_TRUE(person.Open(display));
-    SetDword("ScreenWidth", 640);
-    SetDword("ScreenHeight", 360);
-    const std::array<int32_t, 4> place{200, 150, 840, 510};
-    StoreWindowRect(place);
-    sandbox_.WriteFile("replay.txt", game_program_test::FullScreenRoundTrips(2));
-    const pid_t pid = Start(0, {{"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"},
-                                {"SDL_VIDEODRIVER", "x11"},
-                                {"SDL_AUDIODRIVER", "no-such-device"},
-                                {"XDG_RUNTIME_DIR", compositor.folder()},
-                                {"DISPLAY", display}});
-    ASSERT_TRUE(WaitForLog(pid, "Replay: stage windowed_2 ")) << Stderr();
+    const pid_t pid =
+        StartFullScreenRoundTrips({{"DISPLAY", display}, {"XDG_RUNTIME_DIR", compositor.folder()}});
+    ASSERT_GT(pid, 0);
+    const std::array<int32_t, 4>& place = kRoundTripPlace;
     // The server tells where it put a window some time after it showed it: wait for the
     // inside to stand in a frame at the stored place (a frame's border and title bar
     // right of and below it).
@@ -147,23 +184,9 @@ TEST_F(WaylandTest, UnderWestonTheWindowBackFromFullScreenStandsWhereItStood) {
     EXPECT_EQ(std::make_pair(width, height), std::make_pair(640, 360));
 }
 
-// On a machine where no X server ran yet the folder is missing; one an X server made is kept.
-TEST_F(WaylandTest, TheXSocketFolderIsMadeWhenMissingAndKeptWhenThere) {
-    const std::string folder = sandbox_.root() + "x-sockets";
-    ASSERT_TRUE(MakeXSocketFolder(folder));
-    struct stat st {};
-    ASSERT_EQ(stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 01777u);
-    sandbox_.WriteFile("x-sockets/X5", "");
-    EXPECT_TRUE(MakeXSocketFolder(folder));
-    EXPECT_TRUE(sandbox_.Exists("x-sockets/X5"));
-    sandbox_.WriteFile("not-a-folder", "");
-    EXPECT_FALSE(MakeXSocketFolder(sandbox_.root() + "not-a-folder"));
-}
-
 TEST_F(WaylandTest, WithoutAnXDisplayOrASeatTheStartEndsInWords) {
     Compositor compositor(sandbox_.root() + "wayland/", false);
-    ASSERT_TRUE(compositor.started()) << "weston is missing: scripts/install-deps.sh installs it";
+    ASSERT_TRUE(compositor.started()) << "the compositor could not start";
     // Up once it says it listens.
     ASSERT_FALSE(
         WaitForCompositor(compositor, std::regex("(launching) '[^']*weston-desktop-shell'")).empty());

@@ -223,16 +223,8 @@ TEST_F(WindowPlaceTest, UnderAManagerPlacingWindowsWhereMadeTheWindowBackFromFul
     ASSERT_FALSE(name.empty());
     x_input::XPerson person;
     ASSERT_TRUE(person.Open(name));
-    SetDword("ScreenWidth", 640);
-    SetDword("ScreenHeight", 360);
-    const std::array<int32_t, 4> place{200, 150, 840, 510};
-    StoreWindowRect(place);
-    sandbox_.WriteFile("replay.txt", game_program_test::FullScreenRoundTrips(2));
-    const pid_t pid = Start(0, {{"DISPLAY", name},
-                                {"SDL_VIDEODRIVER", "x11"},
-                                {"SDL_AUDIODRIVER", "no-such-device"},
-                                {"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"}});
-    ASSERT_TRUE(WaitForLog(pid, "Replay: stage windowed_2 ")) << Stderr();
+    const pid_t pid = StartFullScreenRoundTrips({{"DISPLAY", name}});
+    ASSERT_GT(pid, 0);
     int x = 0, y = 0, width = 0, height = 0;
     const bool shown = person.WindowRect("ostralim_20 trial", &x, &y, &width, &height);
     kill(pid, SIGTERM);

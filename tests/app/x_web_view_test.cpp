@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/window/desktop/x11.h"
@@ -19,6 +20,8 @@
 #include "platform/window/windowing.h"
 #include "tests/app/x_desktop/person.h"
 #include "tests/app/x_desktop/virtual_display.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 namespace x_web_view_test {
 
@@ -36,12 +39,21 @@ class XWebViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) return;
-        display_ = new x_input::VirtualDisplay;
+        // The toolkit's folders (its data, its cache, its sandbox's run-time files) in a
+        // folder of this run's own: a name taken from the process id would meet the one a
+        // killed run left behind.
+        sandbox_ = std::make_unique<testing_support::Sandbox>();
+        std::filesystem::create_directory(sandbox_->root() + "runtime");
+        std::filesystem::permissions(sandbox_->root() + "runtime", std::filesystem::perms::owner_all);
+        runtime_ =
+            std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", sandbox_->root() + "runtime");
+        display_ = std::make_unique<x_input::VirtualDisplay>();
         display_name_ = display_->Start(kWidth + 100, kHeight + 100);
     }
     static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
+        display_.reset();
+        runtime_.reset();
+        sandbox_.reset();
     }
     void SetUp() override {
         if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) GTEST_SKIP() << "no virtual X server";
@@ -64,7 +76,7 @@ protected:
         ASSERT_NE(window_, nullptr);
         pw::ShowWindow(window_, pw::kSwShow);
         ASSERT_TRUE(Until([&] { return person_.WindowRect(kTitle, &x_, &y_, &w_, &h_); }));
-        data_ = std::filesystem::temp_directory_path() / ("x_web_view_test_" + std::to_string(getpid()));
+        data_ = sandbox_->root() + "web";
         std::string why;
         view_ = pw::CreateWebView({data_.string(), ""}, &why);
         ASSERT_TRUE(view_) << why;
@@ -99,7 +111,9 @@ protected:
         person_.Click();
     }
 
-    static inline x_input::VirtualDisplay* display_ = nullptr;
+    static inline std::unique_ptr<testing_support::Sandbox> sandbox_;
+    static inline std::unique_ptr<testing_support::ScopedEnv> runtime_;
+    static inline std::unique_ptr<x_input::VirtualDisplay> display_;
     static inline std::string display_name_;
     x_input::XPerson person_;
     pw::Window* window_ = nullptr;
