@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the message window's button row sprite/message.png: eight buttons (skip,
-auto, log, system menu, save, quick save, load, quick load), 64 x 20 each, in four
-rows for their states (ready, under the pointer, pressed, not available), labelled
-in a small block font. data-src/sprites/message.json cuts them and names their
-animations ("SKIP_ENABLE", "SKIP_OVER", ...); its "FRAME" is a clear pixel, since the
-window's band is drawn by the game. Run it from anywhere; it rewrites the picture
-beside it."""
+"""Writes the message window's pictures. Its button row sprite/message.png: eight
+buttons (skip, auto, log, system menu, save, quick save, load, quick load), 64 x 20
+each, in four rows for their states (ready, under the pointer, pressed, not
+available), labelled in a small block font; data-src/sprites/message.json cuts them
+and names their animations ("SKIP_ENABLE", "SKIP_OVER", ...); its "FRAME" is a clear
+pixel. Its back sprite/MsgBack.png: a deep night blue across the screen's width, as
+tall as the window with its name line, fading in over its top 32 rows. The game
+draws the back at the window colour's opacity (60 % by default), so that white text
+on it keeps a contrast of more than 4.5 : 1 over any scene, a white one too. Run it
+from anywhere; it rewrites the pictures beside it."""
 from make_floor_art import png, write
 
 LABELS = ["SKIP", "AUTO", "LOG", "MENU", "SAVE", "QSAVE", "LOAD", "QLOAD"]
@@ -50,6 +53,20 @@ def main():
                                 py = y0 + 5 + gy * 2 + dy
                                 pixels[py * width + px] = ink
     write("sprite/message.png", png(width, height, pixels))
+    write("sprite/MsgBack.png", png(BACK_W, BACK_H, back_pixels()))
+
+
+# The back: 1280 wide, from 32 rows above the name line down to the screen's foot.
+BACK_W, BACK_H, BACK_FADE = 1280, 267, 32
+BACK_RGB = 0x0E1224
+
+
+def back_pixels():
+    pixels = []
+    for y in range(BACK_H):
+        alpha = 255 if y >= BACK_FADE else (255 * y) // BACK_FADE
+        pixels.extend([(alpha << 24) | BACK_RGB] * BACK_W)
+    return pixels
 
 
 if __name__ == "__main__":

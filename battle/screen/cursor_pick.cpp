@@ -28,6 +28,9 @@ constexpr float kCellSize = 5.0f;
 constexpr int32_t kTargetCursor = 3;
 constexpr int32_t kSelfCursor = 2;
 constexpr uint32_t kFoeCode = 5;
+// How tall a standing figure is drawn, in world units: the dungeon's figures stand a
+// cell and a fifth tall, their heads over the cell behind them.
+constexpr float kBodyHeight = 6.0f;
 
 // The floor plane, made once.
 const d3d::Plane& floor_plane() {
@@ -79,21 +82,78 @@ int64_t cell_index(int32_t x, int32_t y) {
     return static_cast<int64_t>(y) * stratum::grid_width + x;
 }
 
-}  // namespace
-
-floor_pick_t pick_floor(float x, float y, const d3d::Matrix& combined, const d3d::Viewport& viewport,
-                        int32_t width, int32_t height) {
-    floor_pick_t pick;
+// The line through the screen point: its points at depth 0 and depth 1.
+std::array<d3d::Vector3, 2> pointer_line(float x, float y, const d3d::Matrix& combined,
+                                         const d3d::Viewport& viewport) {
     const d3d::Vector3 screen[2] = {{x, y, 0.0f}, {x, y, 1.0f}};
-    d3d::Vector3 line[2];
-    d3d::Vec3UnprojectArray(line, sizeof(d3d::Vector3), screen, sizeof(d3d::Vector3), &viewport, nullptr,
-                            nullptr, &combined, 2);
-    d3d::Vector3 at;
-    if (d3d::PlaneIntersectLine(&at, floor_plane(), line[0], line[1]) == nullptr) at = line[1];
+    std::array<d3d::Vector3, 2> line;
+    d3d::Vec3UnprojectArray(line.data(), sizeof(d3d::Vector3), screen, sizeof(d3d::Vector3), &viewport,
+                            nullptr, nullptr, &combined, 2);
+    return line;
+}
+
+floor_pick_t floor_point(const d3d::Vector3& at, int32_t width, int32_t height) {
+    floor_pick_t pick;
     pick.world = {at.x, at.y, at.z};
     pick.grid = {at.x / kCellSize + static_cast<float>(width) * 0.5f,
                  static_cast<float>(height - 1) - (at.z / kCellSize + static_cast<float>(height) * 0.5f)};
     pick.cell = stratum::float2_to_cell({pick.grid[0], pick.grid[1]});
+    return pick;
+}
+
+// The floor's point under a point in cell units.
+d3d::Vector3 grid_point_world(const stratum::float2_t& grid, int32_t width, int32_t height) {
+    return {(grid.x - static_cast<float>(width) * 0.5f) * kCellSize, 0.0f,
+            (static_cast<float>(height - 1) - grid.z - static_cast<float>(height) * 0.5f) * kCellSize};
+}
+
+d3d::Vector3 floor_hit(const std::array<d3d::Vector3, 2>& line) {
+    d3d::Vector3 at;
+    if (d3d::PlaneIntersectLine(&at, floor_plane(), line[0], line[1]) == nullptr) at = line[1];
+    return at;
+}
+
+}  // namespace
+
+floor_pick_t pick_floor(float x, float y, const d3d::Matrix& combined, const d3d::Viewport& viewport,
+                        int32_t width, int32_t height) {
+    return floor_point(floor_hit(pointer_line(x, y, combined, viewport)), width, height);
+}
+
+floor_pick_t pick_under_pointer(float x, float y, const d3d::Matrix& combined, const d3d::Viewport& viewport,
+                                int32_t width, int32_t height,
+                                const std::vector<stratum::both_edge_t>& bodies) {
+    const std::array<d3d::Vector3, 2> line = pointer_line(x, y, combined, viewport);
+    const d3d::Vector3 floor_at = floor_hit(line);
+    const floor_pick_t floor = floor_point(floor_at, width, height);
+    // The line's course from the near point, and the panels' facing: across the
+    // line's course over the floor.
+    const float dx = line[1].x - line[0].x, dy = line[1].y - line[0].y, dz = line[1].z - line[0].z;
+    const float run = std::sqrt(dx * dx + dz * dz);
+    if (!(run > 0.0f) || !(dy != 0.0f)) return floor;
+    const float nx = dx / run, nz = dz / run;
+    // Only what stands in front of the floor's point can hide it.
+    float nearest = (floor_at.y - line[0].y) / dy;
+    const stratum::both_edge_t* hit = nullptr;
+    for (const stratum::both_edge_t& body : bodies) {
+        if (inside(body, floor.cell)) continue;
+        const d3d::Vector3 c = grid_point_world(stratum::grid_area_center(body), width, height);
+        const float t = ((c.x - line[0].x) * nx + (c.z - line[0].z) * nz) / run;
+        if (!(t < nearest)) continue;
+        const float up = line[0].y + t * dy;
+        const float across = (line[0].x + t * dx - c.x) * nz - (line[0].z + t * dz - c.z) * nx;
+        const float half = static_cast<float>(body.end.x - body.begin.x) * kCellSize * 0.5f;
+        if (!(up >= 0.0f && up <= kBodyHeight && std::fabs(across) <= half)) continue;
+        nearest = t;
+        hit = &body;
+    }
+    if (hit == nullptr) return floor;
+    const stratum::float2_t centre = stratum::grid_area_center(*hit);
+    const d3d::Vector3 at = grid_point_world(centre, width, height);
+    floor_pick_t pick;
+    pick.world = {at.x, at.y, at.z};
+    pick.grid = {centre.x, centre.z};
+    pick.cell = hit->begin;
     return pick;
 }
 
@@ -139,8 +199,13 @@ void update_cursor(main_t& controller, const inputter::state_t& frame) {
     const int32_t height = system.floor != nullptr ? system.floor->height : stratum::grid_height;
     // Before the first view is applied there is nothing to pick through.
     const float x = projection.projection_known ? cursor.screen[0] : kNaN;
-    const floor_pick_t pick =
-        pick_floor(x, cursor.screen[1], projection.view_projection, projection.viewport, width, height);
+    // The figures drawn over the floor, hidden ones and carried ones (drawn with their
+    // carrier) left out.
+    std::vector<stratum::both_edge_t> bodies;
+    for (const auto& [id, unit] : system.units)
+        if (unit && !unit->is_actor_hidden() && !unit->held_by()) bodies.push_back(unit->area());
+    const floor_pick_t pick = pick_under_pointer(x, cursor.screen[1], projection.view_projection,
+                                                 projection.viewport, width, height, bodies);
     cursor.world = pick.world;
     cursor.grid = pick.grid;
     cursor.cell = pick.cell;

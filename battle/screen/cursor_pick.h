@@ -42,6 +42,16 @@ struct floor_pick_t {
 floor_pick_t pick_floor(float x, float y, const platform::d3d::Matrix& combined,
                         const platform::d3d::Viewport& viewport, int32_t width, int32_t height);
 
+// What the pointer is on: a unit stands drawn over the floor behind it, so a pointer
+// on a unit's upper body is on that unit, not on the cell behind. A body is an upright
+// panel across the unit's cells, through their centre and facing the camera, from the
+// floor up to a figure's height; the panel nearest the camera that the pointer's line
+// meets before the floor wins, and the pick is then the centre of that unit's cells.
+// Otherwise, and for a pointer over a body's own cells, it is the floor's pick.
+floor_pick_t pick_under_pointer(float x, float y, const platform::d3d::Matrix& combined,
+                                const platform::d3d::Viewport& viewport, int32_t width, int32_t height,
+                                const std::vector<stratum::both_edge_t>& bodies);
+
 // Fills the player fields of the record (centre, offsets, angle, direction) from its
 // cell and grid point; without a player area they are unset.
 void aim_cursor(cursor_t& cursor, const stratum::both_edge_t* player_area);

@@ -2,6 +2,8 @@
 // backup bytes are the same on every run and match the recorded ones, and the
 // pictures of the chosen frames match their references. QUENLOW_UPDATE_GOLDEN=1
 // records the results and pictures again.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -68,6 +70,28 @@ d3d::ArgbImage LoadShot(const std::string& path) {
 // too small to judge at a quarter of the size.
 d3d::ArgbImage CropShot(const std::string& path, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
     return graphics_test::Crop(game_program_test::LoadPng(path), x, y, w, h);
+}
+
+// The relative luminance of a colour's sRGB bytes, as the contrast of text is judged.
+double Luminance(uint32_t argb) {
+    auto channel = [](uint32_t byte) {
+        const double c = static_cast<double>(byte & 0xFFu) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(argb >> 16) + 0.7152 * channel(argb >> 8) + 0.0722 * channel(argb);
+}
+
+double Contrast(uint32_t a, uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixel of the part of a picture with the highest luminance.
+uint32_t Lightest(const d3d::ArgbImage& picture) {
+    uint32_t found = 0;
+    for (uint32_t p : picture.pixels)
+        if (Luminance(p) > Luminance(found)) found = p;
+    return found;
 }
 
 class ReplayRunTest : public GameProgramTest {
@@ -550,6 +574,25 @@ TEST_F(ReplayRunTest, AReplayThatLosesItsWayStopsNamingTheFrameStageAndTopProces
     EXPECT_NE(log.find("Replay: stage start at frame "), std::string::npos) << log;
     EXPECT_NE(sandbox_.ReadFile("lost/outcome.txt").find("battle "), std::string::npos)
         << "the results are written for the run that failed";
+}
+
+// The opening's first page over the glade at night: the words (the lightest pixels
+// of their lines) stand out of the window behind them (its lightest pixel where no
+// letter is, beside the lines) by at least 4.5 : 1, and the window looks as recorded.
+// The picture is half the game's size.
+TEST_F(ReplayRunTest, TheMessageWindowKeepsItsTextReadableOverTheGlade) {
+    sandbox_.WriteFile("window/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("message_window.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "window"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string shot = sandbox_.root() + "window/message_window.png";
+    const d3d::ArgbImage lines = CropShot(shot, 125, 268, 390, 40);
+    const d3d::ArgbImage beside = CropShot(shot, 530, 250, 105, 90);
+    ASSERT_FALSE(lines.pixels.empty()) << "message_window.png was not written";
+    const uint32_t text = Lightest(lines), window = Lightest(beside);
+    EXPECT_GE(Contrast(text, window), 4.5) << std::hex << "text 0x" << text << " on 0x" << window;
+    EXPECT_TRUE(graphics_test::MatchesGolden(CropShot(shot, 0, 220, 640, 140), "message_window.png", 24, 90));
 }
 
 }  // namespace replay_run_test

@@ -4,6 +4,8 @@
 // player are real.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,9 +13,9 @@
 #include "battle/ai/ai_services.h"
 #include "battle/ai/special_ranges.h"
 #include "battle/base/logic_serial.h"
+#include "battle/screen/cursor_pick.h"
 #include "battle/screen/floor_turn_state.h"
 #include "battle/screen/key_config.h"
-#include "engine/debugdraw.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_lifecycle.h"
@@ -24,10 +26,13 @@
 #include "data/game_data.h"
 #include "data/run_state.h"
 #include "engine/core.h"
+#include "engine/debugdraw.h"
+#include "engine/has_3d.h"
 #include "engine/process.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "olib/tagged_writer.h"
+#include "platform/d3d/math.h"
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -36,6 +41,7 @@ namespace screen_main_test {
 using battle::command_t;
 using battle::main_t;
 using battle::screen_services;
+namespace d3d = platform::d3d;
 
 constexpr uint8_t kEnter = 0x1C, kEscape = 0x01, kShift = 0x2A, kInsert = 0xD2, kDelete = 0xD3;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -57,11 +63,13 @@ public:
     void keys(const std::vector<uint8_t>& down) {
         s.previous_keys = s.keys;
         s.previous_mouse = s.mouse;
+        s.mouse.buttons[0] = left ? 0x80 : 0;
         s.mouse.buttons[3] = fourth ? 0x80 : 0;
         s.keys.fill(0);
         for (uint8_t k : down) s.keys[k] = 0x80;
     }
     DIApplicationState s;
+    bool left = false;    // the left mouse button, from the next frame on
     bool fourth = false;  // the fourth mouse button, from the next frame on
 };
 
@@ -712,6 +720,108 @@ TEST_F(ScreenMainTest, TheReviewBoxTellsOfTheBoxAndOfTheHistoryAYesOpens) {
     history_closed();
     EXPECT_EQ(done, 1);
 }
+
+// A click goes to what the pointer is on, and the frame shows it there first. Seen
+// from the south and above, as the dungeon's camera looks, a figure's upper body
+// stands over the cell behind it: a goblin diagonally in front of the heroine covers
+// with its head the cell where her companion stands.
+struct PointerCase {
+    const char* name;
+    stratum::cell_t over;  // the unit pointed at
+    float height;          // how high on its body, in world units
+    bool framed;           // the frame shows on the goblin
+    int attacks;
+    stratum::cell_t player_after;
+    friend void PrintTo(const PointerCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PointerClickTest : public ScreenMainTest, public ::testing::WithParamInterface<PointerCase> {
+protected:
+    static constexpr stratum::cell_t kPlayer{3, 2}, kGoblin{2, 3}, kCompanion{2, 2};
+
+    void SetUp() override {
+        ScreenMainTest::SetUp();
+        // The player's bare hand reaches every cell around her.
+        WriteRanges({{battle::logic::kRangeSingleCell, 1, Shape(0, {0, -1}, {{1, -1}})}});
+        goblin = battle::unit::create_enemy(*bs, UnitInfo(500), kGoblin, 0, battle::unit::kTypeEnemy, 1);
+        bs->units.insert_or_assign(goblin->id, goblin);
+        companion = battle::unit::create_valet(*bs, UnitInfo(600), kCompanion, 4);
+        bs->units.insert_or_assign(companion->id, companion);
+        // The dungeon's camera: 70 units from the heroine, 50 degrees above the floor,
+        // looking north with a vertical field of 25 degrees.
+        const d3d::Vector3 at = World(kPlayer, 0.0f);
+        const float pitch = 50.0f * 3.14159265f / 180.0f;
+        const d3d::Vector3 eye{at.x, at.y + 70.0f * std::sin(pitch), at.z - 70.0f * std::cos(pitch)};
+        d3d::Matrix view, projection;
+        d3d::MatrixLookAtLH(&view, eye, at, d3d::Vector3{0.0f, 1.0f, 0.0f});
+        d3d::MatrixPerspectiveFovLH(&projection, 25.0f * 3.14159265f / 180.0f, 16.0f / 9.0f, 1.0f, 1000.0f);
+        core::has_3d_t::implement_t::projection_t p;
+        p.view_projection = view * projection;
+        p.viewport = {0, 0, 1280, 720, 0.0f, 1.0f};
+        p.projection_known = true;
+        bs->layer().set_scene_projection(p);
+        core::enter_mouse_mode();
+    }
+    void TearDown() override {
+        core::leave_mouse_mode();
+        input.left = false;
+        goblin.reset();
+        companion.reset();
+        ScreenMainTest::TearDown();
+    }
+    // The centre of a cell, raised.
+    d3d::Vector3 World(stratum::cell_t cell, float height) const {
+        const auto w = static_cast<float>(floor_->width), h = static_cast<float>(floor_->height);
+        return {(static_cast<float>(cell.x) - w * 0.5f) * 5.0f, height,
+                ((h - 1.0f) - static_cast<float>(cell.z) - h * 0.5f) * 5.0f};
+    }
+    // Where a world point shows on the screen.
+    std::array<float, 2> Screen(const d3d::Vector3& world) const {
+        const auto& p = bs->layer().scene_projection();
+        d3d::Vector3 out;
+        d3d::Vec3Project(&out, world, &p.viewport, nullptr, nullptr, &p.view_projection);
+        return {out.x, out.y};
+    }
+
+    std::shared_ptr<battle::unit::enemy_unit_t> goblin;
+    std::shared_ptr<battle::unit::valet_unit_t> companion;
+};
+
+TEST_P(PointerClickTest, TheFrameAndTheClickGoToTheFigureUnderThePointer) {
+    const PointerCase& c = GetParam();
+    const std::array<float, 2> at = Screen(World(c.over, c.height));
+    if (c.height > 1.0f) {
+        const auto& p = bs->layer().scene_projection();
+        EXPECT_EQ(
+            battle::pick_floor(at[0], at[1], p.view_projection, p.viewport, floor_->width, floor_->height)
+                .cell,
+            (stratum::cell_t{c.over.x, c.over.z - 1}))
+            << "the floor's point under a head lies in the cell behind";
+    }
+    direction.cursor = {at[0], at[1], true};
+    Step(1.0);
+    EXPECT_EQ(main->target_valid && !main->target_is_player && main->target_rect == goblin->area() &&
+                  !main->target_markers.empty(),
+              c.framed);
+    input.left = true;
+    Step(1.1);
+    EXPECT_EQ(attacks, c.attacks);
+    EXPECT_EQ(player->area().begin, c.player_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheFloorAndOnTheFigures, PointerClickTest,
+                         ::testing::Values(
+                             // The goblin's feet: its own cell.
+                             PointerCase{"GoblinsFeet", {2, 3}, 0.5f, true, 1, {3, 2}},
+                             // Its head stands over the companion's cell; it is still the goblin.
+                             PointerCase{"GoblinsHead", {2, 3}, 5.0f, true, 1, {3, 2}},
+                             // Above the goblin's head the companion shows: a step to her changes places.
+                             PointerCase{"CompanionsHead", {2, 2}, 5.0f, false, 0, {2, 2}},
+                             // The heroine's own head stands over the cell behind her: a click on her stays.
+                             PointerCase{"PlayersHead", {3, 2}, 5.0f, false, 0, {3, 2}}),
+                         [](const ::testing::TestParamInfo<PointerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace screen_main_test
 }  // namespace quenlow::battle_testing
