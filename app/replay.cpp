@@ -429,6 +429,18 @@ bool StartReplayFromEnvironment() {
         return false;
     }
     if (const char* out = std::getenv("QUENLOW_REPLAY_OUT")) state->out_dir = out;
+    // A run that needs only the pictures up to one of them ends there, as at an end line.
+    if (const char* last = std::getenv("QUENLOW_REPLAY_LAST_SHOT"); last && *last) {
+        auto& script = state->script;
+        const auto shot = std::find_if(script.shots.begin(), script.shots.end(),
+                                       [&](const replay_script_t::shot_t& s) { return s.name == last; });
+        if (shot == script.shots.end()) {
+            report(std::string(path) + " has no picture " + last);
+            return false;
+        }
+        script.end_frame = shot->frame;
+        script.end_segment = shot->segment;
+    }
     ReseedRandomSource(state->script.seed);
     // Scripts that draw their own random numbers seed them from here during a replay.
     setenv("QUENLOW_REPLAY_SEED", std::to_string(state->script.seed).c_str(), 1);

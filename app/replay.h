@@ -3,7 +3,8 @@
 // time.
 //
 // $QUENLOW_REPLAY names the script, $QUENLOW_REPLAY_OUT the folder its pictures and
-// results go to (the current folder when unset). During a replay the random source
+// results go to (the current folder when unset); $QUENLOW_REPLAY_LAST_SHOT names a picture
+// of the script after which the replay ends as at its end line. During a replay the random source
 // starts from the script's seed (scripts find it in $QUENLOW_REPLAY_SEED), every frame advances by exactly
 // 1/60 s without waiting for the display (the timers and the sounds, mixed unheard, keep
 // that clock too), the keyboard delivers only the script's keys, and the mouse and

@@ -76,14 +76,16 @@ function(quenlow_batch_sources out target size)
   set(${out} ${_units} PARENT_SCOPE)
 endfunction()
 
-# quenlow_test(name folder [DEPS ...] [ALONE tests...] [COST n]): one GoogleTest executable
-# from a test folder. ALONE names tests (Suite.Name) that need a process of their own:
-# they test what happens on the first use in a process. COST marks a program whose
+# quenlow_test(name folder [DEPS ...] [ALONE tests...] [COST n] [COSTS file]): one GoogleTest
+# executable from a test folder. ALONE names tests (Suite.Name) that need a process of their
+# own: they test what happens on the first use in a process. COST marks a program whose
 # shards run long: CTest starts the costliest tests first, so that on a machine of few
 # cores the short ones fill in around them instead of one long shard running alone at
-# the end (a fresh build folder has no timings of an earlier run to go by).
+# the end (a fresh build folder has no timings of an earlier run to go by). COSTS names a
+# table of the program's long tests and what each took (scripts/test-costs.sh writes it):
+# they are packed into shards of about equal cost, longest first.
 function(quenlow_test name folder)
-  cmake_parse_arguments(ARG "" "COST" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;COSTS" "DEPS;ALONE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT _srcs)
     return()
@@ -91,7 +93,7 @@ function(quenlow_test name folder)
   quenlow_batch_sources(_units ${name} ${QUENLOW_TEST_BATCH} ${_srcs})
   add_executable(${name} ${_units})
   target_link_libraries(${name} PRIVATE quenlow_flags ${ARG_DEPS} GTest::gtest GTest::gmock test_main)
-  quenlow_register_tests(${name} SOURCES ${_srcs} ALONE ${ARG_ALONE} COST ${ARG_COST})
+  quenlow_register_tests(${name} SOURCES ${_srcs} ALONE ${ARG_ALONE} COST ${ARG_COST} COSTS ${ARG_COSTS})
 endfunction()
 
 # A sanitized test program takes a second or more of CPU only to start (relocating
@@ -101,10 +103,84 @@ endfunction()
 # out in turn); 0 runs every test in a process of its own, each a CTest test.
 set(QUENLOW_TEST_SHARD 25 CACHE STRING "Tests run by one process of a test program (0: one process a test)")
 
-# quenlow_register_tests(name SOURCES files... [ALONE tests...]): the CTest tests of a
-# test program.
+# A shard of measured tests runs for about this long (ms), or as long as its longest test.
+set(QUENLOW_SHARD_MS 60000 CACHE STRING "The measured cost a shard of a program's long tests aims at (ms)")
+
+# quenlow_pack_tests(out_count out_prefix table alone...): the tests of a cost table (lines
+# "<ms> <Suite.Name>", '#' a comment) dealt into shards of about equal cost, the costliest
+# first, each to the shard that has cost least so far. Sets out_count, and for each shard
+# i <out_prefix>_<i> (its GoogleTest filter) and <out_prefix>_<i>_ms; <out_prefix>_all
+# holds every packed test (a filter).
+function(quenlow_pack_tests out_count out_prefix table)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  file(STRINGS ${table} _lines REGEX "^[0-9]+ ")
+  set(_entries)
+  set(_total 0)
+  set(_longest 0)
+  foreach(_line ${_lines})
+    string(REGEX MATCH "^([0-9]+) +([^ ]+)$" _ ${_line})
+    set(_ms ${CMAKE_MATCH_1})
+    set(_test ${CMAKE_MATCH_2})
+    if(NOT _test OR _test IN_LIST ARGN)
+      continue()
+    endif()
+    # Zero-padded, so that sorting the text sorts the costs.
+    string(LENGTH ${_ms} _digits)
+    math(EXPR _pad "12 - ${_digits}")
+    string(REPEAT "0" ${_pad} _zeros)
+    list(APPEND _entries "${_zeros}${_ms}|${_test}")
+    math(EXPR _total "${_total} + ${_ms}")
+    if(_ms GREATER _longest)
+      set(_longest ${_ms})
+    endif()
+  endforeach()
+  set(_aim ${QUENLOW_SHARD_MS})
+  if(_longest GREATER _aim)
+    set(_aim ${_longest})
+  endif()
+  math(EXPR _count "(${_total} + ${_aim} - 1) / ${_aim}")
+  if(NOT _entries)
+    set(_count 0)
+  endif()
+  set(${out_count} ${_count} PARENT_SCOPE)
+  if(_count EQUAL 0)
+    return()
+  endif()
+  math(EXPR _last "${_count} - 1")
+  foreach(_i RANGE ${_last})
+    set(_cost_${_i} 0)
+    set(_filter_${_i} "")
+  endforeach()
+  set(_all "")
+  list(SORT _entries ORDER DESCENDING)
+  foreach(_entry ${_entries})
+    string(REPLACE "|" ";" _parts ${_entry})
+    list(GET _parts 0 _ms)
+    list(GET _parts 1 _test)
+    math(EXPR _ms "${_ms}")
+    set(_least 0)
+    foreach(_i RANGE ${_last})
+      if(_cost_${_i} LESS _cost_${_least})
+        set(_least ${_i})
+      endif()
+    endforeach()
+    math(EXPR _cost_${_least} "${_cost_${_least}} + ${_ms}")
+    string(APPEND _filter_${_least} ":${_test}")
+    string(APPEND _all ":${_test}")
+  endforeach()
+  foreach(_i RANGE ${_last})
+    string(SUBSTRING "${_filter_${_i}}" 1 -1 _filter)
+    set(${out_prefix}_${_i} "${_filter}" PARENT_SCOPE)
+    set(${out_prefix}_${_i}_ms ${_cost_${_i}} PARENT_SCOPE)
+  endforeach()
+  string(SUBSTRING "${_all}" 1 -1 _all)
+  set(${out_prefix}_all "${_all}" PARENT_SCOPE)
+endfunction()
+
+# quenlow_register_tests(name SOURCES files... [ALONE tests...] [COST n] [COSTS table]): the
+# CTest tests of a test program.
 function(quenlow_register_tests name)
-  cmake_parse_arguments(ARG "" "COST" "SOURCES;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;COSTS" "SOURCES;ALONE" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -121,24 +197,46 @@ function(quenlow_register_tests name)
     list(LENGTH _tests _n)
     math(EXPR _count "${_count} + ${_n}")
   endforeach()
-  math(EXPR _shards "(${_count} + ${QUENLOW_TEST_SHARD} - 1) / ${QUENLOW_TEST_SHARD}")
-  if(_shards LESS 1)
-    set(_shards 1)
-  endif()
-  math(EXPR _last "${_shards} - 1")
   set(_filter "")
   foreach(_test ${ARG_ALONE})
     add_test(NAME ${name}/${_test} COMMAND ${name} --gtest_filter=${_test})
     set_tests_properties(${name}/${_test} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} COST ${ARG_COST})
     string(APPEND _filter ":${_test}")
   endforeach()
+  # The measured long tests first, in shards of their own, each costing what its tests
+  # took (in seconds over the program's COST, so that they start before its other shards).
+  set(_packed 0)
+  if(ARG_COSTS)
+    quenlow_pack_tests(_packed _pack ${ARG_COSTS} ${ARG_ALONE})
+  endif()
+  set(_first 0)
+  if(_packed GREATER 0)
+    math(EXPR _last "${_packed} - 1")
+    foreach(_i RANGE ${_last})
+      math(EXPR _cost "${ARG_COST} + ${_pack_${_i}_ms} / 1000")
+      add_test(NAME ${name}/${_i} COMMAND ${name} --gtest_filter=${_pack_${_i}})
+      set_tests_properties(${name}/${_i} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} COST ${_cost})
+    endforeach()
+    string(APPEND _filter ":${_pack_all}")
+    string(REPLACE ":" ";" _listed "${_pack_all}")
+    list(LENGTH _listed _n)
+    math(EXPR _count "${_count} - ${_n}")
+    set(_first ${_packed})
+  endif()
+  # The rest (every test the table does not list) dealt out in turn by GoogleTest.
+  math(EXPR _shards "(${_count} + ${QUENLOW_TEST_SHARD} - 1) / ${QUENLOW_TEST_SHARD}")
+  if(_shards LESS 1)
+    set(_shards 1)
+  endif()
   if(_filter)
     string(SUBSTRING "${_filter}" 1 -1 _filter)
     set(_filter ";GTEST_FILTER=-${_filter}")
   endif()
+  math(EXPR _last "${_shards} - 1")
   foreach(_i RANGE ${_last})
-    add_test(NAME ${name}/${_i} COMMAND ${name})
-    set_tests_properties(${name}/${_i} PROPERTIES
+    math(EXPR _n "${_first} + ${_i}")
+    add_test(NAME ${name}/${_n} COMMAND ${name})
+    set_tests_properties(${name}/${_n} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}${_filter}"
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} COST ${ARG_COST})
   endforeach()

@@ -116,6 +116,8 @@ protected:
         sandbox_.WriteFile(out + "/.keep", "");
         env["QUENLOW_REPLAY"] = Fixture(script);
         env["QUENLOW_REPLAY_OUT"] = sandbox_.root() + out;
+        // The run ends at its last picture, unless the test looks at what follows it.
+        env.try_emplace("QUENLOW_REPLAY_LAST_SHOT", shots.end()[-1]);
         ASSERT_EQ(Wait(Start(0, env)), std::optional<int>(0)) << Stderr();
         for (const char* shot : shots) {
             const d3d::ArgbImage image = LoadShot(sandbox_.root() + out + "/" + shot);
@@ -189,6 +191,7 @@ TEST_F(ReplayRunTest, InFullScreenOnAFourByThreeScreenTheCampsWindowsKeepTheirLa
         std::map<std::string, std::string> env = c.env;
         env["QUENLOW_REPLAY"] = Fixture(c.script);
         env["QUENLOW_REPLAY_OUT"] = sandbox_.root() + out;
+        env["QUENLOW_REPLAY_LAST_SHOT"] = c.shot;
         ASSERT_EQ(Wait(Start(0, env)), std::optional<int>(0)) << Stderr();
         EXPECT_NE(sandbox_.ReadFile(game_program_test::kLog).find("Changed fullscreen mode: 1024x768"),
                   std::string::npos)
@@ -222,8 +225,9 @@ void ExpectInOrder(const std::string& log, std::initializer_list<const char*> li
 // glowing path to the exit; reaching it goes on to the cave mouth, where the remembered answer gives Ruri her
 // line, and into the dungeon.
 TEST_F(ReplayRunTest, TheOpeningsChoiceLeadsThroughTheGladeToTheCaveMouth) {
+    // Played to its end: the log after its pictures is checked too.
     PlayAndCompare("field_replay.txt", "field", {"choice_a.png", "field_a.png"},
-                   {{"QUENLOW_SAMPLE_FIELD", "1"}});
+                   {{"QUENLOW_SAMPLE_FIELD", "1"}, {"QUENLOW_REPLAY_LAST_SHOT", ""}});
     ExpectInOrder(sandbox_.ReadFile(game_program_test::kLog),
                   {"trial: stage opening", "trial: the choice was 2", "trial: stage field",
                    "trial: the field walk reached the exit", "trial: Ruri lights the lantern",
@@ -552,6 +556,25 @@ TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {
     EXPECT_EQ(err.rfind("quenlow: replay: " + sandbox_.root() + "broken.txt, line 2: ", 0), 0u) << err;
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
     EXPECT_NE(log.find("Replay: " + sandbox_.root() + "broken.txt, line 2: "), std::string::npos) << log;
+}
+
+// A run asked to end at a picture writes it and the results, and plays no further; a
+// picture the script does not take stops the program with the reason.
+TEST_F(ReplayRunTest, ARunAskedToEndAtAPictureEndsThere) {
+    sandbox_.WriteFile("two_shots.txt", "20 shot first.png\n60 shot second.png\n600 end\n");
+    sandbox_.WriteFile("until/.keep", "");
+    const std::map<std::string, std::string> env = {{"QUENLOW_REPLAY", sandbox_.root() + "two_shots.txt"},
+                                                    {"QUENLOW_REPLAY_OUT", sandbox_.root() + "until"},
+                                                    {"QUENLOW_REPLAY_LAST_SHOT", "first.png"}};
+    ASSERT_EQ(Wait(Start(0, env)), std::optional<int>(0)) << Stderr();
+    EXPECT_TRUE(sandbox_.Exists("until/first.png"));
+    EXPECT_FALSE(sandbox_.Exists("until/second.png")) << "the run went on after its last picture";
+    EXPECT_NE(sandbox_.ReadFile("until/outcome.txt").find("battle "), std::string::npos);
+
+    auto missing = env;
+    missing["QUENLOW_REPLAY_LAST_SHOT"] = "third.png";
+    EXPECT_EQ(Wait(Start(0, missing)), std::optional<int>(2));
+    EXPECT_NE(Stderr().find("two_shots.txt has no picture third.png"), std::string::npos) << Stderr();
 }
 
 // A replay that loses its way (here the camp it waits for never opens) stops at once
