@@ -729,6 +729,7 @@ struct PointerCase {
     const char* name;
     stratum::cell_t over;  // the unit pointed at
     float height;          // how high on its body, in world units
+    bool hidden;           // the goblin is not shown
     bool framed;           // the frame shows on the goblin
     int attacks;
     stratum::cell_t player_after;
@@ -789,6 +790,10 @@ protected:
 
 TEST_P(PointerClickTest, TheFrameAndTheClickGoToTheFigureUnderThePointer) {
     const PointerCase& c = GetParam();
+    if (c.hidden) {
+        goblin->hidden = 1;
+        goblin->get_ai()->hidden = true;
+    }
     const std::array<float, 2> at = Screen(World(c.over, c.height));
     if (c.height > 1.0f) {
         const auto& p = bs->layer().scene_projection();
@@ -812,13 +817,15 @@ TEST_P(PointerClickTest, TheFrameAndTheClickGoToTheFigureUnderThePointer) {
 INSTANTIATE_TEST_SUITE_P(OnTheFloorAndOnTheFigures, PointerClickTest,
                          ::testing::Values(
                              // The goblin's feet: its own cell.
-                             PointerCase{"GoblinsFeet", {2, 3}, 0.5f, true, 1, {3, 2}},
+                             PointerCase{"GoblinsFeet", {2, 3}, 0.5f, false, true, 1, {3, 2}},
                              // Its head stands over the companion's cell; it is still the goblin.
-                             PointerCase{"GoblinsHead", {2, 3}, 5.0f, true, 1, {3, 2}},
+                             PointerCase{"GoblinsHead", {2, 3}, 5.0f, false, true, 1, {3, 2}},
                              // Above the goblin's head the companion shows: a step to her changes places.
-                             PointerCase{"CompanionsHead", {2, 2}, 5.0f, false, 0, {2, 2}},
+                             PointerCase{"CompanionsHead", {2, 2}, 5.0f, false, false, 0, {2, 2}},
                              // The heroine's own head stands over the cell behind her: a click on her stays.
-                             PointerCase{"PlayersHead", {3, 2}, 5.0f, false, 0, {3, 2}}),
+                             PointerCase{"PlayersHead", {3, 2}, 5.0f, false, false, 0, {3, 2}},
+                             // A goblin not shown hides nothing: the pointer is on the companion's feet.
+                             PointerCase{"HiddenGoblinsHead", {2, 3}, 5.0f, true, false, 0, {2, 2}}),
                          [](const ::testing::TestParamInfo<PointerCase>& info) {
                              return std::string(info.param.name);
                          });
