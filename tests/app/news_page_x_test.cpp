@@ -427,6 +427,21 @@ TEST_F(NewsPageXTest, TheLaunchersTextFollowsTheDesktopsDpi) {
     }
 }
 
+// A small screen set to a high DPI: the launcher scaled up stays within the screen (a
+// 1280 x 800 screen at 192 DPI takes a launcher of 800 / 600 of its size, not twice).
+TEST_F(NewsPageXTest, TheLauncherScaledUpStaysWithinASmallScreen) {
+    if (!Ready(1280, 800, false)) GTEST_SKIP() << "no virtual X server (xvfb)";
+    const pid_t game =
+        StartOnDesktop(kDesktopAt192Dpi, {{"QUENLOW_WEB_MODULE", sandbox_.root() + "no_such_module.so"}});
+    ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(person_.WindowRect(kLauncher, &left, &top, &width, &height));
+    EXPECT_EQ(height, 800);
+    EXPECT_EQ(width, static_cast<int>(680.0f * 800.0f / 600.0f));
+    Press("Escape");
+    EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+}
+
 // Online with a news server that refuses the connection: the error's four lines; the
 // launcher then quits with Escape and no process of the engine is left.
 TEST_F(NewsPageXTest, AFailedNavigationIsLogged) {

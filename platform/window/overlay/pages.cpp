@@ -44,6 +44,7 @@ struct page_ui_t {
     DialogPage* page = nullptr;
     const PageEvents* events = nullptr;
     const PageTabs* tabs = nullptr;
+    float scale = 1.0f;                      // the sheet's, as SheetScale gave it when the page opened
     std::map<int, std::vector<char>> edits;  // the edit fields' buffers by control
     struct texture_t {
         GLuint name = 0;
@@ -524,10 +525,17 @@ void PageKeys(page_ui_t& ui, int enter_target) {
         PressFocus(ui, enter_target);
 }
 
-// A sheet's scale as the overlay can draw it, within what its font atlas holds.
+// A sheet's scale as the overlay can draw it, within what its font atlas holds; scaled
+// up, the sheet's window stays within the screen's usable area (a small screen set to a
+// high DPI), though never below the scale of 1.
 float SheetScale(const PageTabs* tabs) {
-    const float scale = tabs ? tabs->scale : 1.0f;
-    return std::isfinite(scale) ? std::clamp(scale, 0.5f, 4.0f) : 1.0f;
+    const float asked = tabs ? tabs->scale : 1.0f;
+    float scale = std::isfinite(asked) ? std::clamp(asked, 0.5f, 4.0f) : 1.0f;
+    SDL_Rect usable{};
+    if (scale > 1.0f && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        scale = std::max(1.0f, std::min({scale, static_cast<float>(usable.w) / kSheetWidth,
+                                         static_cast<float>(usable.h) / kSheetHeight}));
+    return scale;
 }
 
 // The page's face at the sheet's scale, a font of its own in the atlas (rasterised at
@@ -559,7 +567,7 @@ private:
 
 void DrawPage(page_ui_t& ui) {
     if (ui.events->tick) ui.events->tick(*ui.page);
-    const float scale = SheetScale(ui.tabs);
+    const float scale = ui.scale;
     const sheet_scale_scope_t scaled(scale);
     const int enter_target = EnterTarget(ui);
     ui.enter_target = enter_target;
@@ -697,12 +705,13 @@ SharedPageWindow::~SharedPageWindow() {
 int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs) {
     overlay_t* o = Find(owner);
     std::unique_ptr<own_window_t> own;
+    // Asked once: the screen's usable area is a question to the desktop.
+    const float scale = overlay_page_local::SheetScale(tabs);
     if (!o) {
         shared_page_window_t& shared = SharedPage();
         own_window_t* window = shared.users > 0 ? shared.window.get() : nullptr;
         if (!window) {
             own = std::make_unique<own_window_t>();
-            const float scale = overlay_page_local::SheetScale(tabs);
             const int width = static_cast<int>(overlay_page_local::kSheetWidth * scale),
                       height = static_cast<int>(overlay_page_local::kSheetHeight * scale);
             if (!own->Open(tabs ? tabs->caption : std::string(" "), 0, SDL_WINDOWPOS_CENTERED,
@@ -720,6 +729,7 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
     state.page = &page;
     state.events = &events;
     state.tabs = tabs;
+    state.scale = scale;
     modal_ui_t ui;
     ui.cancel = [&] {
         state.closed = true;
@@ -745,7 +755,7 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         state.inert = false;
     };
     // Asked for before the first frame, which then has it.
-    overlay_page_local::SheetFont(overlay_page_local::SheetScale(tabs));
+    overlay_page_local::SheetFont(scale);
     bool shown = false;
     ui.after_frame = [&] {
         if (!shown && !ui.done) {
