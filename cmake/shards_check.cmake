@@ -2,7 +2,7 @@
 # the shards packed by measured cost, the tests run alone and the shards GoogleTest
 # deals out in turn (which together run what their filter leaves, once).
 #
-#   cmake -DCTEST=... -DBUILD_DIR=... -DPROGRAM=app_tests -DEXE=.../app_tests -P shards_check.cmake
+#   cmake -DCTEST=... -DBUILD_DIR=<the program's build folder> -DPROGRAM=app_tests -DEXE=.../app_tests -P shards_check.cmake
 
 # The tests `exe` runs under `filter` ("" for all), as Suite.Name.
 function(list_tests out exe filter)
