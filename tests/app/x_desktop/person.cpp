@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "tests/app/x_desktop/errors.h"
 #include "tests/app/x_desktop/pictures.h"
@@ -371,28 +372,32 @@ std::vector<XPerson::child_rect_t> XPerson::ChildRects(const std::string& name) 
     return rects;
 }
 
-bool XPerson::FocusIsInside(const std::string& name) {
-    const expected_errors_t racing(display_);
+namespace {
+// The window that holds the keyboard, and the topmost mapped window of that name (0
+// when there is none).
+std::pair<Window, Window> FocusAndWindow(Display* display, const std::string& name) {
     Window focus = 0;
     int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    for (const named_window_t& w : MappedWindows(display_))
-        if (w.name == name) {
-            std::vector<Window> below;
-            Descendants(display_, w.window, below);
-            return std::find(below.begin(), below.end(), focus) != below.end();
-        }
-    return false;
+    XGetInputFocus(display, &focus, &revert);
+    for (const named_window_t& w : MappedWindows(display))
+        if (w.name == name) return {focus, w.window};
+    return {focus, 0};
+}
+}  // namespace
+
+bool XPerson::FocusIsInside(const std::string& name) {
+    const expected_errors_t racing(display_);
+    const auto [focus, window] = FocusAndWindow(display_, name);
+    if (!window) return false;
+    std::vector<Window> below;
+    Descendants(display_, window, below);
+    return std::find(below.begin(), below.end(), focus) != below.end();
 }
 
 bool XPerson::FocusIsOn(const std::string& name) {
     const expected_errors_t racing(display_);
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    for (const named_window_t& w : MappedWindows(display_))
-        if (w.name == name) return focus == w.window;
-    return false;
+    const auto [focus, window] = FocusAndWindow(display_, name);
+    return window && focus == window;
 }
 
 bool XPerson::Framed(const std::string& name) {
