@@ -123,6 +123,18 @@ void XPerson::Click(int button) {
 
 namespace {
 
+// The windows right inside `window`, bottom to top as the tree lists them; empty when
+// the server cannot say.
+std::vector<Window> Children(Display* display, Window window) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return {};
+    std::vector<Window> out(children, children + count);
+    if (children) XFree(children);
+    return out;
+}
+
 struct named_window_t {
     Window window;  // the program's own window
     Window frame;   // the top-level window holding it: a window manager's frame, or itself
@@ -150,14 +162,9 @@ Window ClientWithin(Display* display, Window window, Atom wm_state) {
                          type != None;
     if (value) XFree(value);
     if (managed) return window;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && found == 0; ++i) found = ClientWithin(display, children[i], wm_state);
-    if (children) XFree(children);
-    return found;
+    for (const Window child : Children(display, window))
+        if (const Window found = ClientWithin(display, child, wm_state)) return found;
+    return 0;
 }
 
 // The named window a top-level window stands for: itself, or the program's window
@@ -174,19 +181,14 @@ Window NamedWithin(Display* display, Window window, std::string* name) {
 // bottom to top).
 std::vector<named_window_t> MappedWindows(Display* display) {
     std::vector<named_window_t> windows;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return windows;
-    for (unsigned i = count; i-- > 0;) {
+    const std::vector<Window> tops = Children(display, DefaultRootWindow(display));
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top) {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
+        if (!XGetWindowAttributes(display, *top, &attributes) || attributes.map_state != IsViewable) continue;
         std::string name;
-        if (const Window named = NamedWithin(display, children[i], &name); named != 0)
-            windows.push_back({named, children[i], name});
+        if (const Window named = NamedWithin(display, *top, &name); named != 0)
+            windows.push_back({named, *top, name});
     }
-    if (children) XFree(children);
     return windows;
 }
 
@@ -278,60 +280,45 @@ bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, in
 
 bool XPerson::FocusAt(int x, int y) {
     const expected_errors_t racing(display_);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return false;
-    bool found = false;
-    for (unsigned i = count; i-- > 0 && !found;) {
+    const std::vector<Window> tops = Children(display_, DefaultRootWindow(display_));
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top) {
         XWindowAttributes a{};
-        if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable || x < a.x ||
-            y < a.y || x >= a.x + a.width || y >= a.y + a.height)
+        if (!XGetWindowAttributes(display_, *top, &a) || a.map_state != IsViewable || x < a.x || y < a.y ||
+            x >= a.x + a.width || y >= a.y + a.height)
             continue;
-        XRaiseWindow(display_, children[i]);
-        XSetInputFocus(display_, children[i], RevertToParent, CurrentTime);
+        XRaiseWindow(display_, *top);
+        XSetInputFocus(display_, *top, RevertToParent, CurrentTime);
         XSync(display_, False);
-        found = true;
+        return true;
     }
-    if (children) XFree(children);
-    return found;
+    return false;
 }
 
 bool XPerson::PopupRect(unsigned long except, int* x, int* y, int* width, int* height) {
     const expected_errors_t racing(display_);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return false;
-    bool found = false;
-    for (unsigned i = count; i-- > 0 && !found;) {
+    const std::vector<Window> tops = Children(display_, DefaultRootWindow(display_));
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top) {
         XWindowAttributes a{};
-        if (children[i] == except || !XGetWindowAttributes(display_, children[i], &a) ||
-            a.map_state != IsViewable || !a.override_redirect || a.width < 8 || a.height < 8)
+        if (*top == except || !XGetWindowAttributes(display_, *top, &a) || a.map_state != IsViewable ||
+            !a.override_redirect || a.width < 8 || a.height < 8)
             continue;
         *x = a.x;
         *y = a.y;
         *width = a.width;
         *height = a.height;
-        found = true;
+        return true;
     }
-    if (children) XFree(children);
-    return found;
+    return false;
 }
 
 namespace {
 
 // The windows below `top`, all levels.
 void Descendants(Display* display, Window top, std::vector<Window>& out) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, top, &root, &parent, &children, &count)) return;
-    for (unsigned i = 0; i < count; ++i) {
-        out.push_back(children[i]);
-        Descendants(display, children[i], out);
+    for (const Window child : Children(display, top)) {
+        out.push_back(child);
+        Descendants(display, child, out);
     }
-    if (children) XFree(children);
 }
 
 }  // namespace
@@ -357,16 +344,11 @@ std::vector<XPerson::child_rect_t> XPerson::ChildRects(const std::string& name) 
     std::vector<child_rect_t> rects;
     for (const named_window_t& w : MappedWindows(display_)) {
         if (w.name != name) continue;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display_, w.window, &root, &parent, &children, &count)) break;
-        for (unsigned i = 0; i < count; ++i) {
+        for (const Window child : Children(display_, w.window)) {
             XWindowAttributes a{};
-            if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
+            if (XGetWindowAttributes(display_, child, &a) && a.map_state == IsViewable)
                 rects.push_back({a.x, a.y, a.width, a.height});
         }
-        if (children) XFree(children);
         break;
     }
     return rects;
