@@ -307,13 +307,15 @@ int D3DApplication::RemoveResetCallback(ResetCallback function, uintptr_t user) 
 }
 
 D3DApplication::~D3DApplication() {
-    std::lock_guard lock(GraphicsLock());
-    quenlow::graphic::remove_draw_device();
     // Fonts and models hold textures of the lists below: they go first, so that none
     // is left pointing at a texture freed here (shut-down has freed them already; a
-    // record replaced without it has not).
-    FreeAllFonts();
+    // record replaced without it has not). The models go before the graphics lock is
+    // taken: each takes the mesh-object lock and then the graphics lock, and the two
+    // are never to be taken the other way round.
     ShutdownMeshObjects();
+    std::lock_guard lock(GraphicsLock());
+    quenlow::graphic::remove_draw_device();
+    FreeAllFonts();
     // Every remaining reference is dropped, so each record goes in turn.
     ReleaseAllEffects();
     auto& surfaces = SurfaceRegistry();
