@@ -14,7 +14,7 @@ packages=(
   libimgui-dev libopengl-dev
   libwebkit2gtk-4.1-dev
   clang libclang-rt-14-dev
-  xvfb x11-apps x11-xkb-utils xdotool libx11-dev libxtst-dev openbox
+  xvfb x11-apps x11-xkb-utils xdotool libx11-dev libxtst-dev libxkbcommon-dev openbox
   libwayland-dev weston xwayland pulseaudio
   locales
 )
